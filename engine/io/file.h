@@ -1,0 +1,80 @@
+// file.h: a file of the data directory, read and written at explicit offsets,
+// with byte-range locks that other processes (and other handles of this
+// process) respect.
+// Invariants: every read and write names its offset (no shared file position),
+// so one File may serve several readers in turn; locks are open-file-description
+// locks, owned by this File object and released when it closes, never by the
+// closing of another descriptor of the same file.
+// Lock offsets and their meaning: docs/formats/locking.md.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/status.h"
+
+namespace engine::io {
+
+enum class OpenMode {
+  ReadOnly,
+  ReadWrite,
+  CreateNew,       // create; fail if it exists
+  CreateTruncate,  // create or empty an existing file
+};
+
+enum class LockKind { Shared, Exclusive };
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens `path`. On failure the Status carries kErrOpen (kResultNoOpen is
+  // left to callers that want "could not be opened" as a result).
+  static Result<File> open(const std::string& path, OpenMode mode);
+
+  bool isOpen() const { return m_fd >= 0; }
+  const std::string& path() const { return m_path; }
+  int descriptor() const { return m_fd; }
+
+  // Reads up to `length` bytes at `offset`; `*bytesRead` tells how many came
+  // (fewer only at end of file). Errors carry kErrRead.
+  Status readAt(std::uint64_t offset, void* buffer, std::size_t length, std::size_t* bytesRead) const;
+  // Reads exactly `length` bytes or fails with kErrRead naming the offset.
+  Status readExact(std::uint64_t offset, void* buffer, std::size_t length) const;
+  // Writes all `length` bytes at `offset`. Errors carry kErrWrite.
+  Status writeAt(std::uint64_t offset, const void* buffer, std::size_t length);
+
+  Result<std::uint64_t> size() const;
+  Status truncate(std::uint64_t length);
+  // Makes written data durable (fdatasync).
+  Status sync();
+  void close();
+
+  // Byte-range lock. With wait=false a conflicting lock held elsewhere gives
+  // Status::locked(); with wait=true the call blocks until granted.
+  Status lock(std::uint64_t offset, std::uint64_t length, LockKind kind, bool wait);
+  void unlock(std::uint64_t offset, std::uint64_t length);
+
+ private:
+  int m_fd = -1;
+  std::string m_path;
+};
+
+// True when a file or directory exists at `path`.
+bool exists(const std::string& path);
+// Removes a file; missing files are not an error.
+Status removeFile(const std::string& path);
+// Renames atomically over an existing file.
+Status renameFile(const std::string& from, const std::string& to);
+// Finds `name` in its directory regardless of letter case (tables made on other
+// systems may be "VND_MAST.DBF" or "vnd_mast.dbf"). Returns the path as it
+// exists, or the input unchanged when nothing matches.
+std::string resolveCaseInsensitive(const std::string& path);
+
+}  // namespace engine::io

@@ -1,0 +1,27 @@
+// temp_dir.h: a fresh directory for one test, removed with everything in it
+// when the test ends.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return m_path; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string m_path;
+};
+
+// Directory of the built programs (build/bin), from SUITE_BIN or next to the test.
+std::string binDir();
+
+}  // namespace testsupport
