@@ -58,6 +58,24 @@ std::string withoutExtension(const std::string& path) {
 
 // Formats `value` right-aligned in `width` with `decimals`; '*' filled when too wide.
 std::string formatNumber(double value, int width, int decimals) {
+  if (width < 1) return std::string();
+  if (decimals == 0 && value == std::floor(value) && std::fabs(value) < 1e15) {
+    // Whole numbers are the common case (amounts, quantities): no printf.
+    long long v = static_cast<long long>(value);
+    unsigned long long u = v < 0 ? static_cast<unsigned long long>(-v) : static_cast<unsigned long long>(v);
+    char digits[24];
+    int pos = 24;
+    do {
+      digits[--pos] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (v < 0) digits[--pos] = '-';
+    const int len = 24 - pos;
+    if (len > width) return std::string(static_cast<std::size_t>(width), '*');
+    std::string s(static_cast<std::size_t>(width - len), ' ');
+    s.append(digits + pos, static_cast<std::size_t>(len));
+    return s;
+  }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
   std::string s(buf);

@@ -146,6 +146,12 @@ Status RecordStore::flushWindow() {
   ENGINE_RETURN_IF_ERROR(m_file.writeAt(offsetOf(m_windowFirst + m_dirtyLow), &m_window[m_dirtyLow * len],
                                         (m_dirtyHigh - m_dirtyLow) * len));
   m_dirtyLow = m_dirtyHigh = 0;
+  if (m_count != m_header.recordCount) {
+    // Every counted record is now in the file: keep the header's count close
+    // behind, so a crash loses at most the records of one window.
+    m_header.recordCount = m_count;
+    ENGINE_RETURN_IF_ERROR(writeCountAndDate());
+  }
   return Status::success();
 }
 

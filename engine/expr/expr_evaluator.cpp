@@ -160,6 +160,14 @@ int Evaluator::character(int index, char* out) const {
       return length;
     }
     case Op::Dtos: {
+      const Node& argument = m_nodes[node.args[0]];
+      if (argument.op == Op::FieldDate) {
+        // Keys like DTOS(date)+NO: a valid stored date already is its DTOS text.
+        const auto* stored = reinterpret_cast<const char*>(m_record + argument.offset);
+        const bool valid = argument.width == 8 && date::isValid(std::string_view(stored, 8));
+        std::memcpy(out, valid ? stored : "        ", 8);
+        return 8;
+      }
       const std::string text = date::fromDayNumber(dayNumber(node.args[0]));  // 8 bytes: no heap
       std::memcpy(out, text.data(), 8);
       return 8;

@@ -89,7 +89,9 @@ Result<std::vector<Token>> tokenize(std::string_view source) {
     } else if (isDigit(c) || (c == '.' && isDigit(next))) {
       end = pos;
       while (end < source.size() && isDigit(source[end])) ++end;
-      if (end < source.size() && source[end] == '.') {
+      // "5.AND." is 5 followed by .AND., not 5. followed by AND.
+      const bool pointStartsWord = end + 1 < source.size() && isNameStart(source[end + 1]);
+      if (end < source.size() && source[end] == '.' && !pointStartsWord) {
         const std::size_t point = end++;
         while (end < source.size() && isDigit(source[end])) ++end;
         token.decimals = static_cast<int>(end - point - 1);

@@ -119,6 +119,9 @@ struct Program {
   // Bytes at the start of a record that the expression may read (at least
   // the deletion flag).
   std::uint32_t recordBytesRead = 1;
+  // A live record of recordBytesRead bytes with every field read empty, as
+  // an append writes it: blanks, zero bytes in binary I, B and Y fields.
+  std::string blankRecord = " ";
 };
 
 }  // namespace engine::expr

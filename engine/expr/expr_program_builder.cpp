@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "expr/expr_evaluator.h"
+#include "expr/expr_text.h"
 
 namespace engine::expr {
 
@@ -163,8 +164,12 @@ int ProgramBuilder::field(const FieldInfo& field, std::size_t position) {
   if (node.op == Op::FieldInteger) node.width = 4;
   if (node.op == Op::FieldDouble || node.op == Op::FieldCurrency) node.width = 8;
   const int index = add(node, field.width, position);
-  if (index != kNoNode)
-    m_program.recordBytesRead = std::max<std::uint32_t>(m_program.recordBytesRead, field.offset + node.width);
+  if (index == kNoNode) return kNoNode;
+  m_program.recordBytesRead = std::max<std::uint32_t>(m_program.recordBytesRead, field.offset + node.width);
+  std::string& blank = m_program.blankRecord;
+  if (blank.size() < m_program.recordBytesRead) blank.resize(m_program.recordBytesRead, ' ');
+  if (node.op == Op::FieldInteger || node.op == Op::FieldDouble || node.op == Op::FieldCurrency)
+    std::fill_n(blank.begin() + field.offset, node.width, '\0');
   return index;
 }
 

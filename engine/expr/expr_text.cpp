@@ -34,6 +34,26 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 int formatFixed(double value, int decimals, char* out) {
   if (!std::isfinite(value)) return -1;
   decimals = std::clamp(decimals, 0, kMaxDecimals);
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    // Whole numbers (record numbers, counters) need no rounding: write their
+    // digits directly.
+    auto whole = static_cast<std::int64_t>(std::fabs(value));
+    char reversed[20];
+    int count = 0;
+    do {
+      reversed[count++] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    } while (whole != 0);
+    int length = 0;
+    if (value < 0) out[length++] = '-';
+    while (count > 0) out[length++] = reversed[--count];
+    if (decimals > 0) {
+      out[length++] = '.';
+      std::memset(out + length, '0', decimals);
+      length += decimals;
+    }
+    return length;
+  }
   char scientific[40];
   std::snprintf(scientific, sizeof scientific, "%.14e", std::fabs(value));
   // "D.DDDDDDDDDDDDDDe+XX": 15 significant digits and a decimal exponent.
@@ -190,7 +210,7 @@ std::int32_t dayNumberFromMonthDayYear(std::string_view text) {
   if (!readNumber(text, pos, 4, year, digits)) return 0;
   if (digits <= 2) year += year < 80 ? 2000 : 1900;
   if (year < 1 || month < 1 || month > 12 || day < 1 || day > date::daysInMonth(year, month)) return 0;
-  char ccyymmdd[9];
+  char ccyymmdd[32];
   std::snprintf(ccyymmdd, sizeof ccyymmdd, "%04d%02d%02d", year, month, day);
   return date::dayNumber(std::string_view(ccyymmdd, 8));
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/expression.h"
 #include "engine/status.h"
 
 namespace engine {
@@ -30,7 +31,6 @@ namespace engine {
 namespace dbf { class RecordStore; }
 namespace fpt { class MemoFile; }
 namespace cdx { class CompoundIndex; class TagCursor; }
-namespace expr { class Expression; }
 
 class Table;
 class Index;

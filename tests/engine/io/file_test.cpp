@@ -1,0 +1,53 @@
+// file_test.cpp: positioned reads and writes, and byte-range locks that two
+// File objects of one process see as two users (as two stations would).
+#include <gtest/gtest.h>
+
+#include "io/file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using engine::io::File;
+using engine::io::LockKind;
+using engine::io::OpenMode;
+
+TEST(File, ReadsWritesAndReportsShortReads) {
+  testsupport::TempDir dir;
+  auto f = File::open(dir.file("a.bin"), OpenMode::CreateNew);
+  ASSERT_TRUE(f.ok());
+  ASSERT_TRUE(f->writeAt(10, "hello", 5).ok());
+  EXPECT_EQ(f->size().value(), 15u);
+  char buf[5];
+  ASSERT_TRUE(f->readExact(10, buf, 5).ok());
+  EXPECT_EQ(std::string(buf, 5), "hello");
+  auto st = f->readExact(12, buf, 5);
+  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(st.engineError(), engine::kErrRead);
+  EXPECT_NE(st.message().find("offset 12"), std::string::npos);
+  EXPECT_FALSE(File::open(dir.file("a.bin"), OpenMode::CreateNew).ok());
+  auto missing = File::open(dir.file("none"), OpenMode::ReadWrite);
+  EXPECT_EQ(missing.status().code(), engine::StatusCode::NotFound);
+  EXPECT_EQ(missing.status().engineError(), engine::kErrOpen);
+}
+
+TEST(File, LocksOfOneHandleExcludeAnotherHandle) {
+  testsupport::TempDir dir;
+  auto a = File::open(dir.file("t"), OpenMode::CreateNew);
+  auto b = File::open(dir.file("t"), OpenMode::ReadWrite);
+  ASSERT_TRUE(a.ok() && b.ok());
+  ASSERT_TRUE(a->lock(0x7FFFFFFD, 1, LockKind::Exclusive, false).ok());
+  EXPECT_TRUE(b->lock(0x7FFFFFFD, 1, LockKind::Exclusive, false).isLocked());
+  EXPECT_TRUE(b->lock(0x7FFFFFFC, 1, LockKind::Exclusive, false).ok());  // another record is free
+  ASSERT_TRUE(a->lock(0x7FFFFFFF, 1, LockKind::Shared, false).ok());
+  EXPECT_TRUE(b->lock(0x7FFFFFFF, 1, LockKind::Shared, false).ok());     // readers share
+  EXPECT_TRUE(b->lock(0x7FFFFFFF, 1, LockKind::Exclusive, false).isLocked());
+  a->unlock(0x7FFFFFFD, 1);
+  EXPECT_TRUE(b->lock(0x7FFFFFFD, 1, LockKind::Exclusive, false).ok());
+  // Closing a handle releases its locks, and only its own.
+  a->close();
+  EXPECT_TRUE(b->lock(0x7FFFFFFF, 1, LockKind::Exclusive, false).ok());
+  auto c = File::open(dir.file("t"), OpenMode::ReadWrite);
+  EXPECT_TRUE(c->lock(0x7FFFFFFD, 1, LockKind::Exclusive, false).isLocked());
+}
+
+}  // namespace
