@@ -61,7 +61,7 @@ class LineGenerator {
     std::snprintf(l.vno, sizeof l.vno, "%05d", m_customer);
     std::snprintf(l.dno, sizeof l.dno, "%03d", m_customer % 12 + 1);
     ++m_lineNumber;
-    std::snprintf(l.seq, sizeof l.seq, "%02d", m_lineNumber);
+    std::snprintf(l.seq, sizeof l.seq, "%02u", static_cast<unsigned>(m_lineNumber) % 100u);
     int product = pick(1, 60);
     std::snprintf(l.pno, sizeof l.pno, "%c%03d", 'A' + product % 5, product);
     l.sort = static_cast<char>('1' + product % 5);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "cdx/compound_index.h"
@@ -56,34 +57,35 @@ std::string withoutExtension(const std::string& path) {
   return path.substr(0, dot);
 }
 
-// Formats `value` right-aligned in `width` with `decimals`; '*' filled when too wide.
+// Formats `value` right-aligned in `width` with `decimals`, rounded half away
+// from zero as dBASE does; '*' filled when too wide.
 std::string formatNumber(double value, int width, int decimals) {
   if (width < 1) return std::string();
-  if (decimals == 0 && value == std::floor(value) && std::fabs(value) < 1e15) {
-    // Whole numbers are the common case (amounts, quantities): no printf.
-    long long v = static_cast<long long>(value);
-    unsigned long long u = v < 0 ? static_cast<unsigned long long>(-v) : static_cast<unsigned long long>(v);
-    char digits[24];
-    int pos = 24;
-    do {
-      digits[--pos] = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
-    if (v < 0) digits[--pos] = '-';
-    const int len = 24 - pos;
-    if (len > width) return std::string(static_cast<std::size_t>(width), '*');
-    std::string s(static_cast<std::size_t>(width - len), ' ');
-    s.append(digits + pos, static_cast<std::size_t>(len));
-    return s;
-  }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
-  std::string s(buf);
-  if (s == std::string(static_cast<std::size_t>(width), ' ')) return s;
-  if (static_cast<int>(s.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
-  // "-0" and "-0.00" read better as zero.
-  if (value > -0.5 * std::pow(10.0, -decimals) && value < 0 && s.find_first_of("123456789") == std::string::npos)
-    return formatNumber(0.0, width, decimals);
+  if (decimals < 0) decimals = 0;
+  const std::string stars(static_cast<std::size_t>(width), '*');
+  if (!std::isfinite(value)) return stars;
+  double scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  // A few ulps of nudge so that 2.675 (stored as 2.67499...) rounds up as typed.
+  const double scaled = std::round(value * scale * (1 + 8 * std::numeric_limits<double>::epsilon()));
+  if (std::fabs(scaled) >= 9.2e18) return stars;
+  long long v = static_cast<long long>(scaled);
+  const bool negative = v < 0;
+  unsigned long long u = negative ? static_cast<unsigned long long>(-v) : static_cast<unsigned long long>(v);
+  char digits[32];
+  int pos = 32;
+  int written = 0;
+  do {
+    digits[--pos] = static_cast<char>('0' + u % 10);
+    u /= 10;
+    if (++written == decimals) digits[--pos] = '.';
+  } while (u != 0 || written < decimals);
+  if (decimals > 0 && digits[pos] == '.') digits[--pos] = '0';
+  if (negative) digits[--pos] = '-';
+  const int len = 32 - pos;
+  if (len > width) return stars;
+  std::string s(static_cast<std::size_t>(width - len), ' ');
+  s.append(digits + pos, static_cast<std::size_t>(len));
   return s;
 }
 
@@ -397,6 +399,7 @@ Result<std::unique_ptr<Table>> Table::openFile(Engine& engine, const std::string
   t.m_readOnly = readOnly;
   bool anyMemo = false;
   int number = 1;
+  int nullBits = 0;
   for (const auto& d : header->fields) {
     auto field = std::make_unique<Field>();
     field->m_table = &t;
@@ -407,6 +410,12 @@ Result<std::unique_ptr<Table>> Table::openFile(Engine& engine, const std::string
     field->m_offset = d.offset;
     field->m_number = number++;
     field->m_memo = d.isMemo();
+    // _NullFlags bits go in field order: a V/Q field first takes its length
+    // bit, then a nullable field its null bit (docs: xbase-formats 1.7).
+    if (header->isVisualFoxPro() && d.type != '0') {
+      if (d.type == 'V' || d.type == 'Q') ++nullBits;
+      if ((d.flags & 0x02) != 0) field->m_nullBit = nullBits++;
+    }
     anyMemo = anyMemo || field->m_memo;
     t.m_fields.push_back(std::move(field));
   }

@@ -101,8 +101,10 @@ Status RecordStore::write(std::uint32_t recordNumber, const std::uint8_t* record
     m_countDirty = true;
     return Status::success();
   }
+  // Only the date: the count belongs to whoever holds the append lock.
   stampToday(m_header);
-  return writeCountAndDate();
+  const std::uint8_t date[3] = {m_header.updateYear, m_header.updateMonth, m_header.updateDay};
+  return m_file.writeAt(1, date, sizeof date);
 }
 
 Status RecordStore::append(const std::uint8_t* record, std::uint32_t* recordNumber) {

@@ -16,13 +16,13 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
   int exitCode;
   std::string output;
 };
 
-Run run(const std::string& command) {
-  Run r{-1, {}};
+ToolRun runTool(const std::string& command) {
+  ToolRun r{-1, {}};
   if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
     char buf[4096];
     while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
@@ -36,11 +36,11 @@ std::string tool(const char* name) { return testsupport::binDir() + "/" + name; 
 
 TEST(Tools, DemoDataTablesAreConsistentAndTheirOrdersMatchTheirLines) {
   testsupport::TempDir dir;
-  Run gen = run(tool("demo-data") + " " + dir.path() + " --days 5 --orders-per-day 20");
+  ToolRun gen = runTool(tool("demo-data") + " " + dir.path() + " --days 5 --orders-per-day 20");
   ASSERT_EQ(gen.exitCode, 0) << gen.output;
   for (const char* table : {"ADD_MAST", "AUT_MAST", "DRV_MAST", "GLO_MAST", "PRD_MAST", "SAH_MAST", "SAL_MAST",
                             "SYS_MAST", "VND_MAST"}) {
-    Run check = run(tool("dbfcheck") + " " + dir.file(std::string(table) + ".dbf"));
+    ToolRun check = runTool(tool("dbfcheck") + " " + dir.file(std::string(table) + ".dbf"));
     EXPECT_EQ(check.exitCode, 0) << check.output;
     EXPECT_NE(check.output.find("OK:"), std::string::npos) << check.output;
   }
@@ -68,7 +68,7 @@ TEST(Tools, DemoDataTablesAreConsistentAndTheirOrdersMatchTheirLines) {
     EXPECT_EQ(glo->field("TOT")->asLong(), sah->field("E_MST_SUM")->asLong()) << salNo;
     EXPECT_EQ(glo->field("B")->asLong() + glo->field("G")->asLong(), glo->field("TOT")->asLong());
   }
-  Run bad = run(tool("demo-data") + " " + dir.path() + " --days 0");
+  ToolRun bad = runTool(tool("demo-data") + " " + dir.path() + " --days 0");
   EXPECT_NE(bad.exitCode, 0);
 }
 
@@ -90,10 +90,10 @@ TEST(Tools, DbfcheckListsKeysAndReportsADamagedIndex) {
     t->markDeleted();
     ASSERT_EQ(e.closeAll(), 0);
   }
-  Run keys = run(tool("dbfcheck") + " --keys K " + dir.file("T.dbf"));
+  ToolRun keys = runTool(tool("dbfcheck") + " --keys K " + dir.file("T.dbf"));
   ASSERT_EQ(keys.exitCode, 0) << keys.output;
   EXPECT_EQ(keys.output, "aa  \t2\nbb  \t1\n");
-  Run inspect = run(tool("dbfcheck") + " " + dir.file("T.dbf"));
+  ToolRun inspect = runTool(tool("dbfcheck") + " " + dir.file("T.dbf"));
   EXPECT_EQ(inspect.exitCode, 0) << inspect.output;
   for (const char* expected : {"version        0x30", "K          C        4", "Tag K", "filter \".NOT. DELETED()\"",
                                "descending", "OK: 2 tags consistent with 3 records"})
@@ -105,14 +105,14 @@ TEST(Tools, DbfcheckListsKeysAndReportsADamagedIndex) {
     f.seekp(32 + 2 * 32 + 1 + 263 + 1);  // record 1, field K
     f.write("zz", 2);
   }
-  Run damaged = run(tool("dbfcheck") + " " + dir.file("T.dbf"));
+  ToolRun damaged = runTool(tool("dbfcheck") + " " + dir.file("T.dbf"));
   EXPECT_EQ(damaged.exitCode, 1) << damaged.output;
   EXPECT_NE(damaged.output.find("record 1 (key \"zz  \") is missing from the tag"), std::string::npos) << damaged.output;
   EXPECT_NE(damaged.output.find("FAILED"), std::string::npos);
 
-  Run missing = run(tool("dbfcheck") + " " + dir.file("none.dbf"));
+  ToolRun missing = runTool(tool("dbfcheck") + " " + dir.file("none.dbf"));
   EXPECT_EQ(missing.exitCode, 2);
-  Run usage = run(tool("dbfcheck"));
+  ToolRun usage = runTool(tool("dbfcheck"));
   EXPECT_EQ(usage.exitCode, 2);
 }
 

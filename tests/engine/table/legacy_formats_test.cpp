@@ -71,7 +71,7 @@ TEST(LegacyFormats, ReadsDbase3AndFoxPro2Tables) {
   // dBASE III, no memo.
   writeFile(dir.file("OLD3.DBF"), legacyTable(0x03, {{"CODE", 'C', 4, 0}, {"QTY", 'N', 5, 1}, {"DAY", 'D', 8, 0},
                                                     {"OK", 'L', 1, 0}},
-                                              {" A001 12.519950714T", "*B002  -3.0        F"}));
+                                              {" A001 12.519950714T", "*B002 -3.0        F"}));
   // FoxPro 2.x with an FPT memo: 10-digit block numbers in the record.
   writeFile(dir.file("FOX2.DBF"), legacyTable(0xF5, {{"ID", 'C', 2, 0}, {"NOTE", 'M', 10, 0}},
                                               {" 01         8", " 02          "}));
@@ -126,8 +126,9 @@ TEST(LegacyFormats, ReadsDbase3AndFoxPro2Tables) {
   t = eng.open(dir.file("OLD3.DBF"));
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->version(), 0x03);
-  ASSERT_TRUE(t->go(1).ok());
+  ASSERT_TRUE(t->go(2).ok());
   EXPECT_EQ(t->field("CODE")->str(), "B003");
+  EXPECT_TRUE(t->deleted());
   fox = eng.open(dir.file("FOX2.DBF"));
   ASSERT_TRUE(fox->go(2).ok());
   EXPECT_EQ(fox->field("NOTE")->memo().value(), "written later");
