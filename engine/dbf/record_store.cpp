@@ -49,9 +49,9 @@ Status RecordStore::refreshCount() {
   return Status::success();
 }
 
-Status RecordStore::loadWindow(std::uint32_t first) {
+Status RecordStore::loadWindow(std::uint32_t first, std::uint32_t wanted) {
   ENGINE_RETURN_IF_ERROR(flushWindow());
-  std::uint32_t n = std::min(m_windowCapacity, m_count - first + 1);
+  std::uint32_t n = std::min({wanted, m_windowCapacity, m_count - first + 1});
   std::size_t got = 0;
   ENGINE_RETURN_IF_ERROR(
       m_file.readAt(offsetOf(first), m_window.data(), static_cast<std::size_t>(n) * m_header.recordLength, &got));
@@ -69,10 +69,18 @@ Status RecordStore::read(std::uint32_t recordNumber, std::uint8_t* out) {
   const std::size_t len = m_header.recordLength;
   if (!m_exclusive) return m_file.readExact(offsetOf(recordNumber), out, len);
   if (recordNumber < m_windowFirst || recordNumber >= m_windowFirst + m_windowCount) {
-    // Walking backwards: put the wanted record at the end of the new window.
-    std::uint32_t first = recordNumber;
-    if (recordNumber + 1 == m_windowFirst) first = recordNumber > m_windowCapacity ? recordNumber - m_windowCapacity + 1 : 1;
-    ENGINE_RETURN_IF_ERROR(loadWindow(first));
+    // Moving on from the window (a walk, or every n-th record): read a whole
+    // window ahead; backwards, a window that ends at the record; a jump far
+    // away (a seek) reads the one record only.
+    const std::uint32_t end = m_windowFirst + m_windowCount;
+    if (m_windowCount > 0 && recordNumber >= end && recordNumber - end < m_windowCapacity) {
+      ENGINE_RETURN_IF_ERROR(loadWindow(recordNumber, m_windowCapacity));
+    } else if (m_windowCount > 0 && recordNumber < m_windowFirst && m_windowFirst - recordNumber <= m_windowCapacity) {
+      const std::uint32_t first = recordNumber > m_windowCapacity ? recordNumber - m_windowCapacity + 1 : 1;
+      ENGINE_RETURN_IF_ERROR(loadWindow(first, recordNumber - first + 1));
+    } else {
+      ENGINE_RETURN_IF_ERROR(loadWindow(recordNumber, 1));
+    }
   }
   std::memcpy(out, &m_window[static_cast<std::size_t>(recordNumber - m_windowFirst) * len], len);
   return Status::success();

@@ -50,7 +50,7 @@ class RecordStore {
 
  private:
   Status flushWindow();
-  Status loadWindow(std::uint32_t first);
+  Status loadWindow(std::uint32_t first, std::uint32_t wanted);
   Status writeCountAndDate();
   std::uint64_t offsetOf(std::uint32_t recordNumber) const {
     return m_header.headerLength + static_cast<std::uint64_t>(recordNumber - 1) * m_header.recordLength;
