@@ -29,5 +29,7 @@ extern char c4client_user[32];
 extern char c4client_pwd[36];
 
 // Start-up: gives every unset setting its default, resets the reporting
-// context and checks the clock against the library's build date.
+// context and checks the clock against the library's build date. The
+// launcher puts its configured secrets in place with
+// dbtool::applyConfiguredSecrets (startup_settings.h).
 void prc_init1(const char* sourceFile, unsigned line);

@@ -45,6 +45,9 @@ class Field {
   int width() const { return m_width; }
   int decimals() const { return m_decimals; }
   bool isMemo() const { return m_memo; }
+  // Bit of this field in the record's _NULLFLAGS field (Visual FoxPro tables);
+  // -1 when the field takes no null flag.
+  int nullBit() const { return m_nullBit; }
   int number() const { return m_number; }  // 1-based position in the record
   Table& table() const { return *m_table; }
 
@@ -78,6 +81,7 @@ class Field {
   int m_number = 0;
   std::uint32_t m_offset = 0;
   bool m_memo = false;
+  int m_nullBit = -1;
 };
 
 class Tag {
