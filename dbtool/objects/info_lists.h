@@ -1,5 +1,5 @@
 // info_lists.h: FIELD4INFO / TAG4INFO lists (ending at a null name) turned
-// into the engine's create specifications. Private to the library.
+// into the engine's create definitions. Private to the library.
 #pragma once
 
 #include <vector>

@@ -129,6 +129,11 @@ class CompoundIndex {
   virtual const std::vector<TagHeaderInfo>& tags() const = 0;
   // Case-insensitive; -1 when absent.
   virtual int findTag(std::string_view name) const = 0;
+  // The file does not say whether a tag's keys are character keys (pad byte
+  // 0x20) or binary ones (pad 0x00); open() assumes character keys. The table
+  // calls this for every non-character tag, before reading it. Cached pages
+  // are dropped when the pad byte changes.
+  virtual Status setCharacterKey(int tagIndex, bool characterKey) = 0;
   virtual std::unique_ptr<TagCursor> cursor(int tagIndex) = 0;
 
   // Sections. In shared mode beginRead takes a shared lock on the index lock

@@ -94,16 +94,16 @@ Result<Table*> Engine::createTable(const std::string& name, const std::vector<Fi
   h.codePageMark = dbf::codePageMark(m_settings.codePage);
   std::uint32_t offset = 1;
   bool anyMemo = false, anyNullable = false;
-  for (const auto& spec : fields) {
+  for (const auto& wanted : fields) {
     dbf::FieldDescriptor d;
-    d.name = spec.name;
+    d.name = wanted.name;
     for (auto& c : d.name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     if (d.name.empty() || d.name.size() > 10)
-      return fail(Status::invalid(kErrFieldName, path + ": field name \"" + spec.name + "\" must have 1 to 10 characters"));
+      return fail(Status::invalid(kErrFieldName, path + ": field name \"" + wanted.name + "\" must have 1 to 10 characters"));
     for (const auto& existing : h.fields)
       if (existing.name == d.name) return fail(Status::invalid(kErrFieldName, path + ": field " + d.name + " twice"));
-    d.type = static_cast<char>(spec.type >= 'a' && spec.type <= 'z' ? spec.type - 32 : spec.type);
-    int width = spec.width;
+    d.type = static_cast<char>(wanted.type >= 'a' && wanted.type <= 'z' ? wanted.type - 32 : wanted.type);
+    int width = wanted.width;
     int decimals = 0;
     switch (d.type) {
       case 'C':
@@ -112,7 +112,7 @@ Result<Table*> Engine::createTable(const std::string& name, const std::vector<Fi
       case 'N':
       case 'F':
         if (width < 1 || width > 20) return fail(Status::invalid(kErrData, path + ": field " + d.name + " width must be 1..20"));
-        decimals = spec.decimals;
+        decimals = wanted.decimals;
         if (decimals < 0 || (decimals > 0 && decimals > width - 2))
           return fail(Status::invalid(kErrData, path + ": field " + d.name + " has too many decimals"));
         break;
@@ -123,13 +123,13 @@ Result<Table*> Engine::createTable(const std::string& name, const std::vector<Fi
       case 'Y': case 'T': width = 8; d.flags = 0x04; decimals = d.type == 'Y' ? 4 : 0; break;
       case 'B':
         // A double in this format; as a binary memo it takes a memo pointer.
-        if (spec.width == 4 || spec.width == 10) { width = 4; anyMemo = true; d.flags = 0x04; }
-        else { width = 8; decimals = spec.decimals; }
+        if (wanted.width == 4 || wanted.width == 10) { width = 4; anyMemo = true; d.flags = 0x04; }
+        else { width = 8; decimals = wanted.decimals; }
         break;
       default:
         return fail(Status::invalid(kErrData, path + ": field " + d.name + " has unknown type " + std::string(1, d.type)));
     }
-    if (spec.nullable) {
+    if (wanted.nullable) {
       d.flags |= 0x02;
       anyNullable = true;
     }

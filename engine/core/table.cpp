@@ -471,6 +471,10 @@ Status Table::attachIndex(std::unique_ptr<cdx::CompoundIndex> file) {
                                                std::to_string(def.keyLength) + " but its expression gives " +
                                                std::to_string(key->keyLength()) + " (index of another table?)");
     tag->m_keyLength = def.keyLength;
+    // The file does not say whether keys are padded with blanks (character
+    // keys) or zeros (numbers, dates): the key expression does.
+    tag->m_characterKey = key->type() == expr::ValueType::Character;
+    ENGINE_RETURN_IF_ERROR(file->setCharacterKey(static_cast<int>(i), tag->m_characterKey));
     tag->m_key = std::make_unique<expr::Expression>(key.take());
     if (!def.filterExpression.empty()) {
       auto filter = expr::Expression::parse(def.filterExpression, *m_catalog);

@@ -131,6 +131,11 @@ int inspectTable(const std::string& path, std::FILE* out) {
       std::fprintf(out, "  ERROR: %s\n", file.status().message().c_str());
       return 2;
     }
+    // The file does not record whether a tag's keys are text or numbers; the
+    // table's key expressions do.
+    for (std::size_t ti = 0; ti < (*file)->tags().size(); ++ti)
+      if (engine::Tag* known = t->tag((*file)->tags()[ti].definition.name))
+        (void)(*file)->setCharacterKey(static_cast<int>(ti), known->characterKey());
     for (std::size_t ti = 0; ti < (*file)->tags().size(); ++ti) {
       const auto& info = (*file)->tags()[ti];
       const auto& d = info.definition;
@@ -230,6 +235,16 @@ int printKeys(const std::string& path, const std::string& tagName, std::FILE* ou
   if (tagIndex < 0) {
     std::fprintf(stderr, "dbfcheck: %s has no tag %s\n", indexPath.c_str(), tagName.c_str());
     return 2;
+  }
+  {
+    // Whether the keys are text or numbers comes from the table's key expression.
+    engine::Engine e;
+    e.settings().readOnly = true;
+    e.settings().errOpen = false;
+    auto opened = e.openTable(path);
+    if (opened.ok())
+      if (engine::Tag* known = (*opened)->tag(tagName))
+        (void)(*file)->setCharacterKey(tagIndex, known->characterKey());
   }
   const auto& d = (*file)->tags()[static_cast<std::size_t>(tagIndex)].definition;
   if (!(*file)->beginRead().ok()) return 2;

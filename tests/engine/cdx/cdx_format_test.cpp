@@ -164,7 +164,7 @@ TEST(CdxWorkedExample, ReaderDecodesItemsCdx) {
   index.endRead();
 }
 
-// Leaves as other writers lay them out: Harbour's 3-byte entries, the bulk
+// Leaves as other writers lay them out: 3-byte entries of other writers, the bulk
 // build's root attribute 7, and a free list head of 0xFFFFFFFF.
 TEST(CdxWorkedExample, ReaderAcceptsOtherWritersLayouts) {
   std::vector<std::uint8_t> image = itemsCdxImage();
@@ -175,7 +175,7 @@ TEST(CdxWorkedExample, ReaderAcceptsOtherWritersLayouts) {
   for (const Entry& e : kItemsCode) {
     code.insertLeafEntry(code.count, reinterpret_cast<const std::uint8_t*>(e.key.data()), e.recordNumber);
   }
-  encodeLeafWithLayout(code, LeafLayout{3, 18, 3, 3}, image.data() + 0xA00);
+  ASSERT_TRUE(encodeLeafWithLayout(code, LeafLayout{3, 18, 3, 3}, image.data() + 0xA00));
   EXPECT_EQ(loadLe32(image.data() + 0xA00 + kLeafRecordMask), 0x3FFFFu);
   putHex(image, 0xA00, "07 00");
   putHex(image, 0x1000, "07 00");
@@ -237,7 +237,7 @@ TEST(CdxPageCodec, LeafRoundTripsThroughEveryEntryWidth) {
       if (layout.recordBits < bitLength(page.largestRecordNumber)) continue;
       if (kLeafHeaderBytes + page.count * layout.entryBytes + page.storedKeyBytes > kPageSize) continue;
       std::uint8_t raw[kPageSize];
-      encodeLeafWithLayout(page, layout, raw);
+      ASSERT_TRUE(encodeLeafWithLayout(page, layout, raw));
       CdxPage decoded;
       ASSERT_TRUE(decodePage(raw, 4096, keyLength, pad, "t.cdx", &decoded).ok());
       ASSERT_EQ(decoded.count, page.count);
@@ -258,7 +258,7 @@ TEST(CdxPageCodec, DuplicateCountMayReachIntoThePreviousKeysPadding) {
   page.insertLeafEntry(0, reinterpret_cast<const std::uint8_t*>("Bolt       "), 1);
   page.insertLeafEntry(1, reinterpret_cast<const std::uint8_t*>("Bolt M8    "), 2);
   std::uint8_t raw[kPageSize];
-  encodePage(page, raw);
+  ASSERT_TRUE(encodePage(page, raw));
   std::uint64_t second = loadLeN(raw + kLeafHeaderBytes + 2, 2);
   EXPECT_EQ((second >> 8) & 0xF, 5u);   // duplicate count
   EXPECT_EQ((second >> 12) & 0xF, 4u);  // trailing count

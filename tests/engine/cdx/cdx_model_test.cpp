@@ -9,10 +9,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -65,6 +67,7 @@ struct Config {
   std::uint32_t distinctKeys;
   int operations;
   std::size_t cacheBytes;
+  int minLevels = 0;  // depth the run must reach to mean something
 };
 
 // Keys ascend with v (for v below the digit range): decimal digits, then for
@@ -264,8 +267,7 @@ TEST_P(CdxModelTest, RandomChangesMatchTheModel) {
   }
   TagCheckReport report;
   ASSERT_OK(index->check(0, nullptr, &report));
-  RecordProperty("levels", report.levels);
-  RecordProperty("keys", static_cast<int>(report.keys));
+  EXPECT_GE(report.levels, c.minLevels);
   ASSERT_OK(index->flush(true));
   index.reset();
 
@@ -295,6 +297,13 @@ TEST_P(CdxModelTest, RandomChangesMatchTheModel) {
     return Status::success();
   }));
   verifyTag(*index, 0, c, model, rng);
+  // Only the index is left beside it: no scratch files of the sort or the build.
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++files;
+    EXPECT_EQ(entry.path().filename().string(), "MODEL.CDX");
+  }
+  EXPECT_EQ(files, 1u);
   // The rebuilt tree takes further changes like any other.
   for (int i = 0; i < 500; ++i) {
     Entry e{makeKey(c, static_cast<std::uint32_t>(rng() % c.distinctKeys)), nextRecord++};
@@ -306,13 +315,13 @@ TEST_P(CdxModelTest, RandomChangesMatchTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Configurations, CdxModelTest,
-    ::testing::Values(Config{"key4", 4, false, false, true, 5000, 16000, 8u << 20},
-                      Config{"key13_evicting", 13, false, false, true, 100000, 24000, 48u << 10},
-                      Config{"key100_deep", 100, false, false, true, 100000, 28000, 256u << 10},
-                      Config{"duplicates", 13, false, false, true, 12, 16000, 8u << 20},
-                      Config{"descending", 13, false, true, true, 3000, 16000, 96u << 10},
-                      Config{"unique", 13, true, false, true, 4000, 16000, 8u << 20},
-                      Config{"unique_descending_binary", 8, true, true, false, 6000, 16000, 8u << 20}),
+    ::testing::Values(Config{"key4", 4, false, false, true, 5000, 16000, 8u << 20, 3},
+                      Config{"key13_evicting", 13, false, false, true, 100000, 24000, 48u << 10, 3},
+                      Config{"key100_deep", 100, false, false, true, 100000, 28000, 256u << 10, 5},
+                      Config{"duplicates", 13, false, false, true, 12, 16000, 8u << 20, 2},
+                      Config{"descending", 13, false, true, true, 3000, 16000, 96u << 10, 3},
+                      Config{"unique", 13, true, false, true, 4000, 16000, 8u << 20, 2},
+                      Config{"unique_descending_binary", 8, true, true, false, 6000, 16000, 8u << 20, 2}),
     [](const ::testing::TestParamInfo<Config>& info) { return std::string(info.param.name); });
 
 // A cursor keeps its place while the table adds and deletes keys between its
@@ -327,7 +336,8 @@ TEST(CdxCursorTest, CursorsFollowChangesBetweenCalls) {
     options.cacheBytes = c.cacheBytes;
     auto created = CompoundIndex::create(dir.file("C.CDX"), {{"T", "K", "", 13, false, descending, true}}, options, false);
     ASSERT_TRUE(created.ok());
-    CompoundIndex& index = **created;
+    std::unique_ptr<CompoundIndex> owner = created.take();
+    CompoundIndex& index = *owner;
     ModelIndex model(c);
     std::mt19937 rng(99);
     std::uint32_t nextRecord = 1;
@@ -381,6 +391,12 @@ TEST(CdxCursorTest, CursorsFollowChangesBetweenCalls) {
         EXPECT_EQ(cursorEntry(*backward, 13), *(predecessor - 1));
       }
     }
+    // A cursor may be destroyed after its index (its page outlives both).
+    auto survivor = index.cursor(0);
+    bool on = false;
+    ASSERT_OK(survivor->first(&on));
+    owner.reset();
+    survivor.reset();
   }
 }
 
@@ -493,6 +509,8 @@ TEST(CdxSharedTest, TwoHandlesSeeEachOthersChanges) {
   ASSERT_OK(a->beginRead());
   verifyTag(*a, 0, c, model, rng);
   a->endRead();
+  // Rebuilding replaces the file under every other user: exclusive use only.
+  EXPECT_EQ(a->rebuild([](KeySink&) { return Status::success(); }).engineError(), kErrIndex);
   // Sections nest: a write inside a read upgrades and returns to reading.
   ASSERT_OK(a->beginRead());
   insertVia(*a, 10);
@@ -515,27 +533,35 @@ TEST(CdxBenchmark, MillionKeys) {
   std::unique_ptr<CompoundIndex> index = created.take();
   std::mt19937 rng(1);
   // SAL_NO (8 digits) + SEQ_NO (5 digits), mostly ascending: now and then a
-  // line is added to an older sale.
-  std::vector<std::string> keys(n);
+  // line is added to an older sale. Only the sale numbers are kept, so that
+  // the peak memory printed is mostly the index's own.
+  std::vector<std::uint32_t> sales(n);
   for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint32_t sale = i / 4;
-    if (rng() % 20 == 0 && sale > 100) sale -= rng() % 100;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%08u%05u", sale, i % 4 + (sale != i / 4 ? 10 : 0));
-    keys[i] = buffer;
+    sales[i] = i / 4;
+    if (rng() % 20 == 0 && sales[i] > 100) sales[i] -= rng() % 100;
   }
+  std::uint8_t keyBuffer[13];
+  auto keyOf = [&](std::uint32_t i) {
+    std::uint32_t sale = sales[i];
+    std::uint32_t line = i % 4 + (sale != i / 4 ? 10 : 0);
+    for (int d = 7; d >= 0; --d, sale /= 10) keyBuffer[d] = static_cast<std::uint8_t>('0' + sale % 10);
+    for (int d = 12; d >= 8; --d, line /= 10) keyBuffer[d] = static_cast<std::uint8_t>('0' + line % 10);
+    return static_cast<const std::uint8_t*>(keyBuffer);
+  };
   using Clock = std::chrono::steady_clock;
   auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
   auto t = Clock::now();
-  for (std::uint32_t i = 0; i < n; ++i) ASSERT_OK(index->insert(0, bytes(keys[i]), i + 1));
+  for (std::uint32_t i = 0; i < n; ++i) ASSERT_OK(index->insert(0, keyOf(i), i + 1));
   ASSERT_OK(index->flush(false));
   const double insertTime = seconds(t);
 
   auto cursor = index->cursor(0);
+  std::vector<std::array<char, 13>> probes(200000);
+  for (auto& probe : probes) std::memcpy(probe.data(), keyOf(rng() % n), 13);
   t = Clock::now();
-  for (int i = 0; i < 200000; ++i) {
+  for (const auto& probe : probes) {
     SeekOutcome outcome;
-    ASSERT_OK(cursor->seek(bytes(keys[rng() % n]), 13, &outcome));
+    ASSERT_OK(cursor->seek(reinterpret_cast<const std::uint8_t*>(probe.data()), 13, &outcome));
   }
   const double seekTime = seconds(t);
 
@@ -552,19 +578,30 @@ TEST(CdxBenchmark, MillionKeys) {
 
   t = Clock::now();
   ASSERT_OK(index->rebuild([&](KeySink& sink) {
-    for (std::uint32_t i = 0; i < n; ++i) ENGINE_RETURN_IF_ERROR(sink.add(0, bytes(keys[i]), i + 1));
+    for (std::uint32_t i = 0; i < n; ++i) ENGINE_RETURN_IF_ERROR(sink.add(0, keyOf(i), i + 1));
     return Status::success();
   }));
   const double rebuildTime = seconds(t);
 
+  // Every 10th record in record order (keys mostly ascending), then others at random.
   t = Clock::now();
+  for (std::uint32_t r = 0; r < n && r < 1000000; r += 10) {
+    ASSERT_OK(index->remove(0, keyOf(r), r + 1));
+  }
+  ASSERT_OK(index->flush(false));
+  const double removeOrderedTime = seconds(t);
+  std::vector<std::uint32_t> victims;
   for (std::uint32_t i = 0; i < 100000 && i < n; ++i) {
     std::uint32_t r = (i * 7919u) % n;
-    Status st = index->remove(0, bytes(keys[r]), r + 1);
+    if (r % 10 != 0) victims.push_back(r);
+  }
+  t = Clock::now();
+  for (std::uint32_t r : victims) {
+    Status st = index->remove(0, keyOf(r), r + 1);
     ASSERT_TRUE(st.ok() || st.code() == StatusCode::NotFound) << st.message();
   }
   ASSERT_OK(index->flush(false));
-  const double removeTime = seconds(t);
+  const double removeRandomTime = seconds(t);
 
   walked = 0;
   t = Clock::now();
@@ -585,9 +622,10 @@ TEST(CdxBenchmark, MillionKeys) {
   std::printf("  seek     %.3f s for 200000 random seeks\n", seekTime);
   std::printf("  walk     %.3f s (next over all keys; %.3f s after removals)\n", walkTime, walkAfterTime);
   std::printf("  rebuild  %.3f s\n", rebuildTime);
-  std::printf("  remove   %.3f s for 100000 entries\n", removeTime);
-  std::printf("  peak RSS %.1f MB (keys held by the benchmark: %.1f MB)\n", usage.ru_maxrss / 1024.0,
-              n * (sizeof(std::string)) / 1048576.0);
+  std::printf("  remove   %.3f s for %u entries in record order, %.3f s for %zu at random\n", removeOrderedTime,
+              (std::min(n, 1000000u) + 9) / 10, removeRandomTime, victims.size());
+  std::printf("  peak RSS %.1f MB (the benchmark's own data: %.1f MB)\n", usage.ru_maxrss / 1024.0,
+              (n * sizeof(std::uint32_t) + probes.size() * 13) / 1048576.0);
 }
 
 }  // namespace

@@ -1,0 +1,115 @@
+// tag_tree.h: the B+tree of one tag: searches, stepping along the leaf level,
+// and inserts and removes that keep the tree well formed.
+// Invariants kept by every change:
+//  1. entries ascend by (key, record number) across the leaf level;
+//  2. each interior entry holds the last key and record number of its child;
+//  3. every level is a doubly linked sibling list in key order;
+//  4. a leaf whose encoding no longer fits 512 bytes hands entries to a
+//     neighbour under the same parent if that makes both fit, else it is
+//     split (a leaf that gained an entry at the end of the rightmost leaf
+//     keeps everything else, so bulk appends leave full pages behind);
+//     interior pages split evenly; a root split adds a level; an emptied
+//     non-root page leaves its parent and sibling list and becomes an
+//     orphan; underfull pages are not merged;
+//  5. a unique tag keeps one entry per key.
+// Malformed trees (loops, out-of-order siblings, bad pointers) give Corruption;
+// every walk is bounded by kMaxTreeDepth or by the number of pages in the file.
+// Tree shape: docs/formats/cdx.md ("Interior nodes", "Leaf entries").
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cdx/page_store.h"
+
+namespace engine::cdx {
+
+class TagTree {
+ public:
+  TagTree(PageStore& store, std::uint32_t rootOffset, std::uint16_t keyLength, std::uint8_t padByte, bool unique);
+
+  // An entry of the leaf level; page == nullptr when there is none. Valid
+  // until the store is trimmed or changed.
+  struct Spot {
+    CdxPage* page = nullptr;
+    std::uint32_t index = 0;
+    bool valid() const { return page != nullptr; }
+  };
+  // What find() looks for: the first stored entry that is >= (key, record
+  // number), whose first `length` key bytes are >= key, or are > key.
+  enum class Bound { EntryAtLeast, PrefixAtLeast, PrefixAbove };
+
+  Status find(Bound bound, const std::uint8_t* key, std::size_t length, std::uint32_t recordNumber, Spot* spot);
+  Status first(Spot* spot);
+  Status last(Spot* spot);
+  // Next / previous stored entry; *moved false (spot unchanged) at the end.
+  Status forward(Spot* spot, bool* moved);
+  Status backward(Spot* spot, bool* moved);
+
+  // Adds (key, record number); storing nothing when the entry (or, for a
+  // unique tag, the key) is present.
+  Status insert(const std::uint8_t* key, std::uint32_t recordNumber);
+  // Removes the entry; NotFound (nothing changed) when absent.
+  Status remove(const std::uint8_t* key, std::uint32_t recordNumber);
+
+  std::uint32_t rootOffset() const { return m_root; }
+  // Replaces the root (the header was re-read).
+  void setRootOffset(std::uint32_t root) { m_root = root; }
+  // Takes the tag as read from a new file (after a rebuild).
+  void reset(std::uint32_t root, std::uint16_t keyLength, std::uint8_t padByte, bool unique) {
+    m_root = root;
+    m_keyLength = keyLength;
+    m_padByte = padByte;
+    m_unique = unique;
+    m_rootChanged = false;
+    ++m_modifications;
+  }
+  // True once since the root moved to another page (the header is due).
+  bool takeRootChanged() {
+    bool changed = m_rootChanged;
+    m_rootChanged = false;
+    return changed;
+  }
+  bool rootChanged() const { return m_rootChanged; }
+  std::uint16_t keyLength() const { return m_keyLength; }
+  std::uint8_t padByte() const { return m_padByte; }
+  void setPadByte(std::uint8_t pad) { m_padByte = pad; }
+  bool unique() const { return m_unique; }
+  // Changes with every insert and remove; cursors compare it.
+  std::uint64_t modificationCount() const { return m_modifications; }
+  PageStore& store() { return m_store; }
+
+ private:
+  struct PathStep {
+    CdxPage* page;
+    std::uint32_t index;  // child taken (interior) or entry position (leaf)
+  };
+
+  Status load(std::uint32_t offset, bool sequential, CdxPage** page);
+  Status loadRoot(CdxPage** page);
+  std::uint32_t firstSatisfying(const CdxPage& page, Bound bound, const std::uint8_t* key, std::size_t length,
+                                std::uint32_t recordNumber) const;
+  Status skipEmptyForward(CdxPage* from, Spot* spot, bool* found);
+  Status skipEmptyBackward(CdxPage* from, Spot* spot, bool* found);
+  std::uint64_t maxSiblingSteps() const { return m_store.fileEnd() / kPageSize + 1; }
+
+  Status repair(std::size_t level, bool lastChanged, bool atEnd);
+  Status split(CdxPage* page, bool atEnd, std::vector<CdxPage*>* added);
+  void chooseLeafCuts(CdxPage& page, bool atEnd, std::vector<std::uint32_t>* cuts);
+  // Moves entries of the overfull leaf at m_path[level] to a neighbour under
+  // the same parent when both then fit; *shared says whether it did.
+  Status shareWithNeighbour(std::size_t level, bool* shared, bool* lastChanged);
+  Status growRoot(CdxPage* oldRoot, const std::vector<CdxPage*>& added, CdxPage** newRoot);
+  Status unlinkFromLevel(CdxPage* page);
+
+  PageStore& m_store;
+  std::uint32_t m_root;
+  std::uint16_t m_keyLength;
+  std::uint8_t m_padByte;
+  bool m_unique;
+  bool m_rootChanged = false;
+  std::uint64_t m_modifications = 0;
+  std::vector<PathStep> m_path;
+};
+
+}  // namespace engine::cdx
