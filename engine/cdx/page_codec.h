@@ -1,7 +1,7 @@
 // page_codec.h: conversion between the 512 bytes of a CDX node and CdxPage.
 // Decoding accepts every valid layout (each leaf states its own entry widths:
-// any record/duplicate/trailing bit counts in 1..8-byte entries, as VFP,
-// other writers and others write them) and rejects, with Corruption naming the file
+// any record/duplicate/trailing bit counts in 1..8-byte entries, as VFP
+// and other writers lay them out) and rejects, with Corruption naming the file
 // and page, whatever would make it read outside the page. Encoding writes the
 // layout VFP writes: the bit-width rule of writerLeafLayout, the exact free
 // byte count, zeros in unused space, first entry of a node with no duplicate

@@ -164,7 +164,7 @@ TEST(CdxWorkedExample, ReaderDecodesItemsCdx) {
   index.endRead();
 }
 
-// Leaves as other writers lay them out: 3-byte entries of other writers, the bulk
+// Leaves as other writers lay them out: 3-byte entries, the bulk
 // build's root attribute 7, and a free list head of 0xFFFFFFFF.
 TEST(CdxWorkedExample, ReaderAcceptsOtherWritersLayouts) {
   std::vector<std::uint8_t> image = itemsCdxImage();
