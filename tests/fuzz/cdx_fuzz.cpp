@@ -2,9 +2,7 @@
 // written to a temporary file, opened as an index, and every tag is checked
 // and walked both ways, sought and changed. Whatever the bytes, this must end
 // without a crash, an out-of-bounds access or an endless loop; errors are
-// expected. Not part of the CMake build; build by hand, e.g.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined \
-//     -Iengine -Iengine/include tests/fuzz/cdx_fuzz.cpp engine/cdx/*.cpp engine/io/file.cpp
+// expected. Built by `cmake -DSUITE_FUZZ=ON` with clang (target cdx_fuzz).
 #include <unistd.h>
 
 #include <cstdint>
