@@ -22,7 +22,12 @@ std::string TempDir::file(const std::string& name) const { return m_path + "/" +
 
 std::string binDir() {
   if (const char* env = std::getenv("SUITE_BIN")) return env;
-  return std::filesystem::canonical("/proc/self/exe").parent_path().string();
+  return SUITE_BIN_DIR;
+}
+
+std::string sourceDir() {
+  if (const char* env = std::getenv("SUITE_SOURCE")) return env;
+  return SUITE_SOURCE_DIR;
 }
 
 }  // namespace testsupport

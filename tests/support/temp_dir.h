@@ -21,7 +21,9 @@ class TempDir {
   std::string m_path;
 };
 
-// Directory of the built programs (build/bin), from SUITE_BIN or next to the test.
+// Directory of the built programs (build/bin): SUITE_BIN, else the build's own.
 std::string binDir();
+// The source tree (fixtures live in tests/fixtures): SUITE_SOURCE, else the build's own.
+std::string sourceDir();
 
 }  // namespace testsupport

@@ -50,9 +50,7 @@ void makeItems(engine::Engine& e, const std::string& base) {
 }
 
 TEST(Fixture, EngineWritesTheDocumentedItemsFilesByteForByte) {
-  const char* source = std::getenv("SUITE_SOURCE");
-  ASSERT_NE(source, nullptr);
-  const std::string fixtures = std::string(source) + "/tests/fixtures/dbf/";
+  const std::string fixtures = testsupport::sourceDir() + "/tests/fixtures/dbf/";
   testsupport::TempDir dir;
   engine::Engine e;
   makeItems(e, dir.file("ITEMS"));

@@ -1,0 +1,97 @@
+// admin_console.cpp: see admin_console.h.
+#include "admin_console.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "dbtool/code_page.h"
+
+namespace admin {
+
+namespace {
+
+volatile std::sig_atomic_t g_cancelPressed = 0;
+
+void onInterrupt(int) {
+  g_cancelPressed = 1;
+  // The next Ctrl-C ends the program at once.
+  std::signal(SIGINT, SIG_DFL);
+}
+
+const char* kindLabel(dbtool::BoxKind kind) {
+  switch (kind) {
+    case dbtool::BoxKind::Exclamation: return "warning";
+    case dbtool::BoxKind::Information: return "info";
+    case dbtool::BoxKind::Error: return "error";
+    case dbtool::BoxKind::Question:
+    case dbtool::BoxKind::YesNo: return "question";
+  }
+  return "message";
+}
+
+// Prints the lines of `text` (UTF-8) after a label, continuation lines indented.
+void printBlock(const char* label, const std::string& text) {
+  std::string out = std::string("qmt-admin: ") + label + ": ";
+  const std::string indent(out.size(), ' ');
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += indent;
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
+  std::fprintf(stderr, "%s\n", out.c_str());
+}
+
+class ConsoleProgress : public launcher::ProgressSink {
+ public:
+  void status(const std::string& text) override {
+    std::printf("[%3ld%%] %s\n", percent(), dbtool::toUtf8(text).c_str());
+    std::fflush(stdout);
+  }
+  void setRange(long lower, long upper) override {
+    m_lower = lower;
+    m_upper = upper;
+  }
+  void setPosition(long position) override { m_position = position; }
+  bool cancelRequested() override {
+    if (g_cancelPressed == 0) return false;
+    g_cancelPressed = 0;
+    std::signal(SIGINT, onInterrupt);
+    return true;
+  }
+
+ private:
+  long percent() const {
+    if (m_upper <= m_lower) return 0;
+    if (m_position >= m_upper) return 100;
+    return ((m_position - m_lower) * 100 / (m_upper - m_lower)) % 100;
+  }
+  long m_lower = 0, m_upper = 0, m_position = 0;
+};
+
+}  // namespace
+
+int ConsoleMessageBox::show(dbtool::BoxKind kind, const std::string& text) {
+  const bool asks = kind == dbtool::BoxKind::Question || kind == dbtool::BoxKind::YesNo;
+  std::string shown = dbtool::toUtf8(text);
+  if (asks) shown += m_answerYes ? " -> Yes (--yes)" : " -> No (no --yes)";
+  printBlock(kindLabel(kind), shown);
+  if (!asks) return dbtool::kButtonOk;
+  return m_answerYes ? dbtool::kButtonYes : dbtool::kButtonNo;
+}
+
+void ConsoleMessageBox::fatal(const std::string& text) { printBlock("fatal", dbtool::toUtf8(text)); }
+
+bool ConsoleQuestions::confirm(const std::string& text) {
+  printBlock("question", dbtool::toUtf8(text) + (m_answerYes ? " -> Yes (--yes)" : " -> No (no --yes)"));
+  return m_answerYes;
+}
+
+ConsoleProgressFactory::ConsoleProgressFactory() { std::signal(SIGINT, onInterrupt); }
+
+std::unique_ptr<launcher::ProgressSink> ConsoleProgressFactory::create(const std::string& caption) {
+  std::printf("== %s ==\n", dbtool::toUtf8(caption).c_str());
+  std::fflush(stdout);
+  return std::make_unique<ConsoleProgress>();
+}
+
+}  // namespace admin
