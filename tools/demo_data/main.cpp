@@ -3,7 +3,8 @@
 // of the five kinds and, day after day, sales orders with their lines, the
 // day counter and each order's delivery summary (consistent with its lines).
 // Text is stored in Big5 (code page 950), as the office's tables hold it.
-// Usage: demo-data DATADIR [--days N] [--orders-per-day N] [--seed N]
+// Usage: demo-data DATADIR [--days N] [--orders-per-day N] [--seed N] [--force]
+// Tables already in DATADIR are never replaced without --force.
 #include <iconv.h>
 #include <sys/stat.h>
 
@@ -75,15 +76,26 @@ std::string pad(int value, int width) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-    std::fprintf(stderr, "usage: demo-data DATADIR [--days N] [--orders-per-day N] [--seed N]\n");
+    std::fprintf(stderr, "usage: demo-data DATADIR [--days N] [--orders-per-day N] [--seed N] [--force]\n"
+                         "Fills DATADIR with the nine tables and sample data; --force replaces tables already there.\n");
     return argc < 2 ? 2 : 0;
   }
   std::string dir = argv[1];
   int days = 30, ordersPerDay = 40;
   unsigned seed = 20240101;
-  for (int i = 2; i + 1 < argc; i += 2) {
+  bool force = false;
+  for (int i = 2; i < argc; ++i) {
     std::string opt = argv[i];
-    int value = std::atoi(argv[i + 1]);
+    if (opt == "--force") {
+      force = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "demo-data: %s needs a value\n", opt.c_str());
+      return 2;
+    }
+    ++i;
+    int value = std::atoi(argv[i]);
     if (opt == "--days") days = value;
     else if (opt == "--orders-per-day") ordersPerDay = value;
     else if (opt == "--seed") seed = static_cast<unsigned>(value);
@@ -101,6 +113,15 @@ int main(int argc, char** argv) {
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     std::fprintf(stderr, "demo-data: %s is not a directory\n", dir.c_str());
     return 1;
+  }
+
+  for (const auto& def : schema::allTables()) {
+    std::string existing = dir + "/" + std::string(def.name) + ".dbf";
+    if (!force && ::stat(existing.c_str(), &st) == 0) {
+      std::fprintf(stderr, "demo-data: %s exists already; use --force to replace the tables in %s\n", existing.c_str(),
+                   dir.c_str());
+      return 1;
+    }
   }
 
   engine::Engine e;
