@@ -521,13 +521,13 @@ Index* Table::productionIndex() const {
   return nullptr;
 }
 
-Result<Index*> Table::createIndex(const std::vector<TagSpec>& specs) {
+Result<Index*> Table::createIndex(const std::vector<TagSpec>& wanted) {
   if (m_readOnly) return Status::invalid(kErrWrite, m_path + " is open read-only");
   if (productionIndex() != nullptr) return Status::invalid(kErrIndex, m_path + " already has its production index open");
-  if (specs.empty()) return Status::invalid(kErrIndex, m_path + ": an index needs at least one tag");
+  if (wanted.empty()) return Status::invalid(kErrIndex, m_path + ": an index needs at least one tag");
   ENGINE_RETURN_IF_ERROR(flush());
   std::vector<cdx::TagDefinition> defs;
-  for (const auto& s : specs) {
+  for (const auto& s : wanted) {
     auto key = expr::Expression::parse(s.expression, *m_catalog);
     if (!key.ok()) return Status(key.status().code(), key.status().engineError(), "tag " + s.name + ": " + key.status().message());
     if (!s.filter.empty()) {
