@@ -647,8 +647,12 @@ std::uint32_t Table::recordCount() {
 }
 
 Status Table::prepareMove() {
-  m_appending = false;
-  if (m_changed) {
+  if (m_appending) {
+    // An append that was started and not finished is dropped: the buffer
+    // holds the new record, never the one the table stands on.
+    m_appending = false;
+    m_changed = false;
+  } else if (m_changed) {
     if (!m_eof) ENGINE_RETURN_IF_ERROR(write());
     m_changed = false;
   }

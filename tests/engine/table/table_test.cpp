@@ -210,6 +210,22 @@ TEST_F(TableTest, EveryWriteKeepsEveryTagUpToDateIncludingTheDeletedFilter) {
   EXPECT_EQ(walk(t, "V_NO"), (std::vector<std::string>{"00001", "00002", "00003"}));
 }
 
+TEST_F(TableTest, AnAppendLeftUnfinishedIsDroppedWhenTheTableMoves) {
+  engine::Table* t = makeCustomers();
+  addCustomer(t, "00001", "kept", "t");
+  addCustomer(t, "00002", "kept too", "t");
+  ASSERT_TRUE(t->go(1).ok());
+  ASSERT_TRUE(t->appendStart().ok());
+  t->blank();
+  ASSERT_TRUE(t->field("V_NO")->assign("99999").ok());
+  ASSERT_TRUE(t->go(2).ok());  // abandons the append
+  ASSERT_TRUE(t->go(1).ok());
+  EXPECT_EQ(trimmed(t->field("V_NAME")->str()), "kept");
+  EXPECT_EQ(t->recordCount(), 2u);
+  t->select(t->tag("VND_MAST"));
+  EXPECT_EQ(walk(t, "V_NO"), (std::vector<std::string>{"00001", "00002"}));
+}
+
 TEST_F(TableTest, PackZapAndReindexNeedExclusiveUseAndLeaveConsistentTags) {
   {
     engine::Table* t = makeCustomers();

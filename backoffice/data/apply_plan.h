@@ -1,0 +1,102 @@
+// apply_plan.h: one apply of changes into tables, all or nothing.
+// Phase 1 (the add… calls): every record to change is found by its key,
+// locked and re-read; its bytes are kept as the before image; appends take
+// the append lock. Any failure here throws before a byte is written.
+// Phase 2 (execute): the writes run in the order they were added; when one
+// fails, the records already written get their before images back and the
+// records already appended are marked deleted, then the failure is thrown.
+// release() (or destruction) drops the locks and gives each table its
+// selected tag back.
+// Invariants: a record appears in at most one step (later requests for it
+// are merged into that step; a delete wins over an update); every step's
+// record is locked from phase 1 until release.
+// Internal to the data layer (the provider's apply).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Field;
+class Table;
+class Tag;
+}  // namespace engine
+
+namespace backoffice::data {
+
+class TableCursor;
+
+// Bytes for one field, exactly its width.
+struct Assignment {
+  const engine::Field* field = nullptr;
+  std::string bytes;
+};
+
+// The fields and the stored bytes that identify records.
+struct KeyLookup {
+  std::vector<const engine::Field*> fields;
+  std::vector<std::string> bytes;
+  std::string describe() const;  // "SAL_NO = 20100203001, SEQ_NO = 01"
+};
+
+class ApplyPlan {
+ public:
+  // With `compareChangedFields` an update is refused when a field it changes
+  // no longer holds the value it was read with (update where changed).
+  explicit ApplyPlan(bool compareChangedFields);
+  ~ApplyPlan();
+  ApplyPlan(const ApplyPlan&) = delete;
+  ApplyPlan& operator=(const ApplyPlan&) = delete;
+
+  // Fault injection for tests: asked before each write with its 0-based
+  // number; true makes that write fail.
+  void setWriteFault(std::function<bool(int writeNumber)> fault) { m_writeFault = std::move(fault); }
+
+  void addAppend(TableCursor& cursor, std::vector<Assignment> assignments);
+  // The one live record with `key`; RecordNotFound when there is none.
+  void addUpdate(TableCursor& cursor, const KeyLookup& key, std::vector<Assignment> assignments,
+                 const std::vector<Assignment>& expected);
+  void addDelete(TableCursor& cursor, const KeyLookup& key);
+  // Every live record with `key` (cascades); none at all is fine.
+  void addUpdateAll(TableCursor& cursor, const KeyLookup& key, const std::vector<Assignment>& assignments);
+  void addDeleteAll(TableCursor& cursor, const KeyLookup& key);
+
+  int stepCount() const { return static_cast<int>(m_steps.size()); }
+  void execute();
+  void release();
+
+ private:
+  enum class Kind { Append, Update, Delete };
+  struct Step {
+    Kind kind = Kind::Update;
+    engine::Table* table = nullptr;
+    std::string tableName;
+    std::uint32_t recordNumber = 0;
+    std::vector<Assignment> assignments;
+    std::vector<std::uint8_t> before;
+  };
+  struct TouchedTable {
+    engine::Table* table = nullptr;
+    engine::Tag* selected = nullptr;
+    bool appendLocked = false;
+  };
+
+  TouchedTable& touch(engine::Table& table);
+  std::vector<std::uint32_t> findRecords(TableCursor& cursor, const KeyLookup& key, bool all);
+  // Locks and re-reads a found record; returns the index of its step.
+  std::size_t claim(TableCursor& cursor, std::uint32_t recordNumber, const KeyLookup& key, Kind kind);
+  void merge(Step& step, Kind kind, std::vector<Assignment> assignments);
+  void rollback(std::size_t upTo, std::string& problems);
+
+  bool m_compareChangedFields;
+  std::function<bool(int)> m_writeFault;
+  std::vector<Step> m_steps;
+  std::map<std::pair<engine::Table*, std::uint32_t>, std::size_t> m_stepOfRecord;
+  std::vector<TouchedTable> m_tables;
+};
+
+}  // namespace backoffice::data

@@ -1,0 +1,287 @@
+// dataset_provider.cpp: see dataset_provider.h.
+#include "backoffice/data/dataset_provider.h"
+
+#include <strings.h>
+
+#include "backoffice/data/apply_plan.h"
+#include "backoffice/data/client_dataset.h"
+#include "backoffice/data/data_error.h"
+#include "backoffice/data/table_cursor.h"
+#include "backoffice/data/table_values.h"
+#include "engine/table.h"
+
+namespace backoffice::data {
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+FieldDef plainDef(const engine::Field& field) {
+  FieldDef def;
+  def.name = field.name();
+  def.type = defaultFieldType(field);
+  return def;
+}
+
+}  // namespace
+
+// Turns each replayed change into steps of an ApplyPlan (phase 1).
+class DataSetProvider::Resolver : public ChangeLog::Handler {
+ public:
+  Resolver(const DataSetProvider& provider, ApplyPlan& plan) : m_provider(provider), m_plan(plan) {}
+
+  void inserted(const ChangeContext& where, const RecordImage& after) override {
+    TableCursor& cursor = cursorFor(where);
+    std::vector<Assignment> assignments = valuesOf(cursor, after, nullptr);
+    if (where.parent != nullptr && where.masterAfter != nullptr)
+      setOrReplace(assignments, linkValues(cursor, *where.masterAfter));
+    m_plan.addAppend(cursor, std::move(assignments));
+  }
+
+  void modified(const ChangeContext& where, const RecordImage& before, const RecordImage& after) override {
+    TableCursor& cursor = cursorFor(where);
+    std::vector<Assignment> changes = valuesOf(cursor, after, &before);
+    std::vector<Assignment> expected = valuesOf(cursor, before, &after);
+    if (where.parent != nullptr && where.masterBefore != nullptr && where.masterAfter != nullptr &&
+        linkChanged(cursor, *where.masterBefore, *where.masterAfter))
+      setOrReplace(changes, linkValues(cursor, *where.masterAfter));
+    if (!changes.empty()) m_plan.addUpdate(cursor, keyOf(cursor, before), std::move(changes), expected);
+    if (m_provider.options().cascadeUpdates) {
+      for (TableCursor* detail : cursor.details())
+        if (linkChanged(*detail, before, after))
+          m_plan.addUpdateAll(*detail, linkKey(*detail, before), linkValues(*detail, after));
+    }
+  }
+
+  void deleted(const ChangeContext& where, const RecordImage& before) override {
+    TableCursor& cursor = cursorFor(where);
+    m_plan.addDelete(cursor, keyOf(cursor, before));
+    if (m_provider.options().cascadeDeletes)
+      for (TableCursor* detail : cursor.details()) m_plan.addDeleteAll(*detail, linkKey(*detail, before));
+  }
+
+ private:
+  TableCursor& cursorFor(const ChangeContext& where) {
+    if (where.parent == nullptr) return m_provider.source();
+    TableCursor& master = cursorFor(*where.parent);
+    for (TableCursor* detail : master.details())
+      if (equalsNoCase(detail->name(), where.datasetField)) return *detail;
+    throw DataError(DataErrorKind::FieldNotFound,
+                    master.name() + ": no detail table gives the nested rows '" + where.datasetField + "'",
+                    where.datasetField);
+  }
+
+  static const FieldDef* defIn(const RecordImage& image, std::string_view name) {
+    const int i = image.indexOf(name);
+    return i < 0 ? nullptr : &image.fields()[static_cast<std::size_t>(i)];
+  }
+
+  Assignment encode(TableCursor& cursor, const engine::Field& field, const FieldDef* def, const FieldValue& value) {
+    const FieldDef fallback = plainDef(field);
+    return {&field, encodeFieldValue(field, def != nullptr ? *def : fallback, value, cursor.codec())};
+  }
+
+  // The values of `image` for the table's fields; with `other`, only those that differ from it.
+  std::vector<Assignment> valuesOf(TableCursor& cursor, const RecordImage& image, const RecordImage* other) {
+    std::vector<Assignment> out;
+    engine::Table& table = cursor.table();
+    for (std::size_t i = 0; i < image.fields().size(); ++i) {
+      const FieldDef& def = image.fields()[i];
+      if (def.type == FieldType::DataSet) continue;
+      const int number = table.fieldNumber(def.name);
+      if (number == 0) continue;  // a dataset-only field
+      const FieldValue& value = image.values()[i];
+      if (other != nullptr && other->value(def.name) == value) continue;
+      if (other == nullptr && value.isNull()) continue;
+      out.push_back(encode(cursor, *table.field(number), &def, value));
+    }
+    return out;
+  }
+
+  KeyLookup keyOf(TableCursor& cursor, const RecordImage& image) {
+    std::vector<std::string> names;
+    for (const FieldDef& def : image.fields())
+      if (def.keyForUpdate && def.type != FieldType::DataSet) names.push_back(def.name);
+    if (names.empty())
+      for (const auto& segment : cursor.keyLayout().segments())
+        if (image.indexOf(segment.fieldName) >= 0) names.push_back(segment.fieldName);
+    if (names.empty())
+      throw DataError(DataErrorKind::RecordNotFound, cursor.name() + ": no key fields to find the stored record by");
+    KeyLookup key;
+    for (const std::string& name : names) {
+      engine::Field& field = cursor.field(name);
+      key.fields.push_back(&field);
+      key.bytes.push_back(encode(cursor, field, defIn(image, name), image.value(name)).bytes);
+    }
+    return key;
+  }
+
+  // A detail's link fields set from its master's row.
+  std::vector<Assignment> linkValues(TableCursor& detail, const RecordImage& master) {
+    const std::vector<std::string> link = detail.linkFields();
+    const std::vector<std::string>& from = detail.masterFields();
+    if (link.size() != from.size())
+      throw DataError(DataErrorKind::FieldNotFound,
+                      detail.name() + ": its index tag does not begin with fields for every master field");
+    std::vector<Assignment> out;
+    for (std::size_t i = 0; i < link.size(); ++i) {
+      engine::Field& field = detail.field(link[i]);
+      out.push_back(encode(detail, field, defIn(master, from[i]), master.value(from[i])));
+    }
+    return out;
+  }
+
+  KeyLookup linkKey(TableCursor& detail, const RecordImage& master) {
+    KeyLookup key;
+    for (const Assignment& a : linkValues(detail, master)) {
+      key.fields.push_back(a.field);
+      key.bytes.push_back(a.bytes);
+    }
+    return key;
+  }
+
+  static bool linkChanged(const TableCursor& detail, const RecordImage& before, const RecordImage& after) {
+    for (const std::string& name : detail.masterFields())
+      if (!(before.value(name) == after.value(name))) return true;
+    return false;
+  }
+
+  static void setOrReplace(std::vector<Assignment>& into, std::vector<Assignment> values) {
+    for (Assignment& v : values) {
+      bool replaced = false;
+      for (Assignment& a : into)
+        if (a.field == v.field) {
+          a.bytes = v.bytes;
+          replaced = true;
+        }
+      if (!replaced) into.push_back(std::move(v));
+    }
+  }
+
+  const DataSetProvider& m_provider;
+  ApplyPlan& m_plan;
+};
+
+DataSetProvider::DataSetProvider(TableCursor& source) : m_source(&source) {}
+
+DataSetProvider::~DataSetProvider() = default;
+
+std::vector<FieldDef> DataSetProvider::fieldDefsOf(const TableCursor& cursor) const {
+  engine::Table& table = cursor.table();
+  std::vector<FieldDef> defs;
+  if (cursor.persistentFields().empty()) {
+    for (int i = 1; i <= table.fieldCount(); ++i) {
+      const engine::Field& field = *table.field(i);
+      if (field.type() == '0') continue;  // _NullFlags
+      FieldDef def = plainDef(field);
+      if (field.type() == 'C') def.size = field.width();
+      defs.push_back(std::move(def));
+    }
+  } else {
+    for (const FieldDef& persistent : cursor.persistentFields()) {
+      const engine::Field& field = cursor.field(persistent.name);
+      FieldDef def = persistent;
+      def.name = field.name();
+      if (def.type == FieldType::FromTable) def.type = defaultFieldType(field);
+      if (def.size == 0 && field.type() == 'C' && def.type == FieldType::String) def.size = field.width();
+      if (!m_options.includeFieldProperties) {
+        def.displayLabel.clear();
+        def.displayPicture.clear();
+        def.editMask.clear();
+      }
+      defs.push_back(std::move(def));
+    }
+  }
+  bool anyKey = false;
+  for (const FieldDef& def : defs) anyKey = anyKey || def.keyForUpdate;
+  if (!anyKey)
+    for (const auto& segment : cursor.keyLayout().segments())
+      for (FieldDef& def : defs)
+        if (def.name == segment.fieldName) def.keyForUpdate = true;
+  return defs;
+}
+
+std::vector<FieldDef> DataSetProvider::packetFieldsOf(const TableCursor& cursor) const {
+  std::vector<FieldDef> defs = fieldDefsOf(cursor);
+  for (const TableCursor* detail : cursor.details()) {
+    FieldDef nested;
+    nested.name = detail->name();
+    nested.type = FieldType::DataSet;
+    nested.nestedFields = packetFieldsOf(*detail);
+    defs.push_back(std::move(nested));
+  }
+  return defs;
+}
+
+PacketRow DataSetProvider::readRow(TableCursor& cursor, const std::vector<FieldDef>& fields) const {
+  PacketRow row;
+  for (const FieldDef& def : fields) {
+    if (def.type == FieldType::DataSet) {
+      row.values.emplace_back();
+      TableCursor* detail = nullptr;
+      for (TableCursor* d : cursor.details())
+        if (equalsNoCase(d->name(), def.name)) detail = d;
+      std::vector<PacketRow> rows;
+      if (detail != nullptr && !detail->isEmpty()) {
+        detail->first();
+        do {
+          rows.push_back(readRow(*detail, def.nestedFields));
+        } while (detail->next());
+      }
+      row.nested.push_back(std::move(rows));
+      continue;
+    }
+    row.values.push_back(
+        readFieldValue(cursor.field(def.name), def.type, cursor.codec(), cursor.options().invalidDatesAsNull));
+  }
+  return row;
+}
+
+DataPacket DataSetProvider::getRecords() {
+  if (m_beforeGetRecords) m_beforeGetRecords(*this);
+  TableCursor& source = *m_source;
+  DataPacket packet;
+  packet.fields = packetFieldsOf(source);
+  packet.codePage = source.codec().codePage();
+  if (source.isEmpty()) return packet;
+  const std::uint32_t start = source.recordNumber();
+  int left = m_options.packetRecords;
+  bool moved = false;
+  for (;;) {
+    packet.rows.push_back(readRow(source, packet.fields));
+    if (left > 0 && --left == 0) break;
+    if (!source.next()) break;
+    moved = true;
+  }
+  if (moved) source.goToRecord(start);
+  return packet;
+}
+
+void DataSetProvider::applyUpdates(const ClientDataSet& data) {
+  TableCursor& source = *m_source;
+  if (source.state() != CursorState::Browse)
+    throw DataError(DataErrorKind::WrongState, source.name() + ": the table must be browsing to apply updates");
+  const std::uint32_t position = source.recordNumber();
+  ApplyPlan plan(m_options.updateMode == UpdateMode::WhereChanged);
+  plan.setWriteFault(m_writeFault);
+  try {
+    Resolver resolver(*this, plan);
+    data.replayChanges(resolver);
+    plan.execute();
+    plan.release();
+  } catch (...) {
+    plan.release();
+    // The failure is what the caller must see; a failing re-read here would
+    // only hide it, and the next move re-reads anyway.
+    try {
+      source.resynchronize(position);
+    } catch (const DataError&) {
+    }
+    throw;
+  }
+  source.resynchronize(position);
+}
+
+}  // namespace backoffice::data

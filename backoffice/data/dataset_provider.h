@@ -1,0 +1,86 @@
+// dataset_provider.h: the provider between a table cursor and a client
+// dataset. getRecords() packs the cursor's current record (and, through
+// every detail cursor linked to it by a master source, that record's detail
+// rows as a nested dataset) into a packet; applyUpdates() writes a dataset's
+// change log back into the tables, header and detail rows in one apply.
+//
+// Apply rules ("where key only"): a modified or deleted row is found by the
+// values it was loaded with in its key-for-update fields (the cursor's tag
+// fields when none is flagged); a modify writes only the fields that
+// changed, so another station's change to other fields is kept. New detail
+// rows take their link fields from the master row as saved (a new order's
+// number), a master whose link fields change carries its stored detail
+// records along (cascade updates), and a deleted master takes its stored
+// detail records with it (cascade deletes; one level down). Everything is
+// checked, found and locked before the first write, and a failure while
+// writing undoes what was written (apply_plan.h): a failed apply leaves the
+// tables as they were and the change log untouched.
+//
+// Text values are encoded for the table's code page at this edge
+// (table_values.h): a character the code page cannot hold fails the apply
+// with an error naming the field, never a '?'.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "backoffice/data/data_packet.h"
+
+namespace backoffice::data {
+
+class ClientDataSet;
+class TableCursor;
+
+enum class UpdateMode {
+  WhereKeyOnly,  // find by key only (the edit windows' mode)
+  WhereChanged,  // also refuse when a changed field no longer holds the value it was read with
+};
+
+struct ProviderOptions {
+  bool includeFieldProperties = true;  // labels, pictures and masks of persistent fields reach the dataset
+  bool cascadeDeletes = true;
+  bool cascadeUpdates = true;
+  // Rows per packet, from the current record on; -1 = to the end of the view.
+  // One record keeps every move of a long list at one record read.
+  int packetRecords = 1;
+  UpdateMode updateMode = UpdateMode::WhereKeyOnly;
+};
+
+class DataSetProvider {
+ public:
+  explicit DataSetProvider(TableCursor& source);
+  virtual ~DataSetProvider();
+  DataSetProvider(const DataSetProvider&) = delete;
+  DataSetProvider& operator=(const DataSetProvider&) = delete;
+
+  TableCursor& source() const { return *m_source; }
+  ProviderOptions& options() { return m_options; }
+  const ProviderOptions& options() const { return m_options; }
+
+  // Runs first in getRecords() (the edit framework positions the source here).
+  void setBeforeGetRecords(std::function<void(DataSetProvider&)> handler) { m_beforeGetRecords = std::move(handler); }
+
+  DataPacket getRecords();
+  // Throws DataError when anything is refused; the tables are then unchanged.
+  // The source cursor stands on the record it stood on before.
+  void applyUpdates(const ClientDataSet& data);
+
+  // The dataset fields of a cursor's records: its persistent fields (or all
+  // of its table's), with their properties, and the key fields flagged.
+  std::vector<FieldDef> fieldDefsOf(const TableCursor& cursor) const;
+
+  // Fault injection for tests: see ApplyPlan::setWriteFault.
+  void setWriteFault(std::function<bool(int writeNumber)> fault) { m_writeFault = std::move(fault); }
+
+ private:
+  class Resolver;
+  std::vector<FieldDef> packetFieldsOf(const TableCursor& cursor) const;
+  PacketRow readRow(TableCursor& cursor, const std::vector<FieldDef>& fields) const;
+
+  TableCursor* m_source;
+  ProviderOptions m_options;
+  std::function<void(DataSetProvider&)> m_beforeGetRecords;
+  std::function<bool(int)> m_writeFault;
+};
+
+}  // namespace backoffice::data

@@ -1,0 +1,359 @@
+// provider_test.cpp: the provider between the tables and the record buffer:
+// packing a record with its detail lines, applying changes by key (header
+// and lines in one apply), and applies that fail leaving every table as it
+// was, whatever the cause and wherever a write fails.
+#include <gtest/gtest.h>
+
+#include "backoffice/data/client_dataset.h"
+#include "backoffice/data/data_error.h"
+#include "backoffice/data/database.h"
+#include "backoffice/data/table_cursor.h"
+#include "backoffice/data/tko_data_set_provider.h"
+#include "data_fixture.h"
+
+namespace {
+
+using namespace backoffice::data;
+using datatest::big5;
+
+FieldDef persistent(const char* name, const QString& label = {}, bool key = false) {
+  FieldDef d;
+  d.name = name;
+  d.displayLabel = label;
+  d.keyForUpdate = key;
+  return d;
+}
+
+// The edit framework's components for one station: the order header table
+// with its lines linked by SAL_NO, the provider and the edit buffer.
+struct OrderStation {
+  explicit OrderStation(const std::string& dir) : db(dir) {
+    db.engine().settings().lockAttempts = 1;
+    master.setPersistentFields({persistent("SAL_NO", QStringLiteral("銷售單號"), true), persistent("S_DATE"),
+                                persistent("V_NO", QStringLiteral("客戶編號")), persistent("E_TOT_SUM")});
+    master.options();
+    detail.setName("cb4Detail");
+    detail.setMasterSource(&master, "SAL_NO");
+    master.open();
+    detail.open();
+    cds.setProvider(&provider);
+  }
+  ClientDataSet& lines() { return cds.nestedDataSet("cb4Detail"); }
+  void addLine(const char* seq, const char* product, int amount) {
+    lines().append();
+    lines().fieldByName("SEQ_NO").setString(QString::fromLatin1(seq));
+    lines().fieldByName("P_NO").setString(QString::fromLatin1(product));
+    lines().fieldByName("S_AMOUNT").setInteger(amount);
+    lines().post();
+  }
+
+  Database db;
+  TableCursor master{db, "SAH_MAST", "SAH_MAST"};
+  TableCursor detail{db, "SAL_MAST", "SAL_MAST"};
+  TTkoDataSetProvider provider{master};
+  ClientDataSet cds{"cdsMaster"};
+};
+
+class ProviderTest : public ::testing::Test {
+ protected:
+  ProviderTest() : dir({"VND_MAST", "SAH_MAST", "SAL_MAST"}) {
+    dir.add("VND_MAST", {{"V_NO", "A100"}, {"V_NAME", "晴禾早餐"}, {"V_OTEL", "0223"}});
+    dir.add("VND_MAST", {{"V_NO", "B100"}, {"V_NAME", "拉亞"}, {"V_OTEL", "0255"}});
+    dir.add("SAH_MAST", {{"SAL_NO", "20100203001"}, {"V_NO", "A100"}, {"E_TOT_SUM", "350"}});
+    dir.add("SAH_MAST", {{"SAL_NO", "20100203002"}, {"V_NO", "B100"}, {"E_TOT_SUM", "40"}});
+    dir.add("SAL_MAST", {{"SAL_NO", "20100203001"}, {"SEQ_NO", "02"}, {"P_NO", "P2"}, {"S_AMOUNT", "5"}});
+    dir.add("SAL_MAST", {{"SAL_NO", "20100203002"}, {"SEQ_NO", "01"}, {"P_NO", "P9"}, {"S_AMOUNT", "1"}});
+    dir.add("SAL_MAST", {{"SAL_NO", "20100203001"}, {"SEQ_NO", "01"}, {"P_NO", "P1"}, {"S_AMOUNT", "3"}});
+  }
+
+  std::vector<QString> lineKeys() {
+    std::vector<QString> out;
+    for (auto& r : dir.rows("SAL_MAST")) out.push_back(r.at("SAL_NO") + "/" + r.at("SEQ_NO") + "/" + r.at("P_NO"));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  datatest::DataDir dir;
+};
+
+TEST_F(ProviderTest, PacksTheCurrentRecordWithItsLinesAndFieldProperties) {
+  OrderStation s(dir.path());
+  int calls = 0;
+  s.provider.setBeforeGetRecords([&](DataSetProvider&) {
+    ++calls;
+    s.master.findKey({"20100203001"});
+  });
+  s.cds.open();
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(s.cds.recordCount(), 1);
+  EXPECT_EQ(s.cds.fieldCount(), 5);  // four persistent fields and the lines
+  EXPECT_EQ(s.cds.fieldByName("SAL_NO").displayLabel(), QStringLiteral("銷售單號"));
+  EXPECT_TRUE(s.cds.fieldByName("SAL_NO").isKeyForUpdate());
+  EXPECT_EQ(s.cds.fieldByName("E_TOT_SUM").type(), FieldType::Currency);
+  EXPECT_EQ(s.cds.fieldByName("E_TOT_SUM").asInteger(), 350);
+  EXPECT_TRUE(s.cds.fieldByName("S_DATE").asString().isEmpty());
+  EXPECT_EQ(s.cds.codePage(), 950);
+  ASSERT_EQ(s.lines().recordCount(), 2);
+  EXPECT_EQ(s.lines().fieldByName("P_NO").asString(), QStringLiteral("P1"));  // SEQ_NO order
+  // Lines without persistent fields: every field, the tag's fields as key.
+  EXPECT_TRUE(s.lines().fieldByName("SAL_NO").isKeyForUpdate());
+  EXPECT_TRUE(s.lines().fieldByName("SEQ_NO").isKeyForUpdate());
+  EXPECT_FALSE(s.lines().fieldByName("P_NO").isKeyForUpdate());
+
+  // A larger packet reads on from the current record and leaves the cursor where it was.
+  Database db(dir.path());
+  TableCursor customers(db, "VND_MAST", "VND_MAST");
+  customers.open();
+  DataSetProvider all(customers);
+  all.options().packetRecords = -1;
+  ClientDataSet cds;
+  cds.setProvider(&all);
+  cds.open();
+  EXPECT_EQ(cds.recordCount(), 2);
+  EXPECT_EQ(cds.fieldByName("V_NAME").asString(), QStringLiteral("晴禾早餐"));
+  EXPECT_EQ(cds.fieldByName("V_NAME").def().size, 14);
+  EXPECT_EQ(customers.fieldText("V_NO"), "A100");
+}
+
+TEST_F(ProviderTest, AppliesByKeyAndKeepsWhatAnotherStationChangedMeanwhile) {
+  Database mine(dir.path()), theirs(dir.path());
+  TableCursor myCustomers(mine, "VND_MAST", "VND_MAST");
+  TableCursor theirCustomers(theirs, "VND_MAST", "VND_MAST");
+  myCustomers.setPersistentFields({persistent("V_NO", {}, true), persistent("V_NAME"), persistent("V_OTEL")});
+  theirCustomers.setPersistentFields(myCustomers.persistentFields());
+  myCustomers.open();
+  theirCustomers.open();
+  TTkoDataSetProvider myProvider(myCustomers), theirProvider(theirCustomers);
+  ClientDataSet myBuffer, theirBuffer;
+  myBuffer.setProvider(&myProvider);
+  theirBuffer.setProvider(&theirProvider);
+  myBuffer.open();
+  theirBuffer.open();
+
+  // Both stations hold A100; each changes another field; both changes stay.
+  theirBuffer.edit();
+  theirBuffer.fieldByName("V_OTEL").setString("0999");
+  theirBuffer.applyUpdates();
+  myBuffer.edit();
+  myBuffer.fieldByName("V_NAME").setString(QStringLiteral("晴禾早餐二店"));
+  myBuffer.applyUpdates();
+  EXPECT_EQ(myBuffer.changeCount(), 0);
+  auto rows = dir.rows("VND_MAST");
+  EXPECT_EQ(rows[0].at("V_NAME"), QStringLiteral("晴禾早餐二店"));
+  EXPECT_EQ(rows[0].at("V_OTEL"), QStringLiteral("0999"));
+
+  // A new customer is stored and found again by its key; a deleted one goes.
+  myBuffer.append();
+  myBuffer.fieldByName("V_NO").setString("C300");
+  myBuffer.fieldByName("V_NAME").setString(QStringLiteral("豆漿大王"));
+  myBuffer.applyUpdates();
+  EXPECT_EQ(myCustomers.fieldText("V_NO"), "A100");  // the source stays where it was
+  ASSERT_TRUE(myProvider.LocateSourceRecord(myCustomers, myBuffer));
+  EXPECT_EQ(myCustomers.fieldString("V_NAME"), QStringLiteral("豆漿大王"));
+  myBuffer.first();
+  myBuffer.deleteRecord();
+  myBuffer.applyUpdates();
+  EXPECT_EQ(dir.walk("VND_MAST", "VND_MAST", "V_NO"), (std::vector<QString>{"B100", "C300"}));
+  EXPECT_FALSE(myProvider.LocateSourceRecord(myCustomers, myBuffer) && myCustomers.fieldText("V_NO") == "A100");
+}
+
+TEST_F(ProviderTest, LinesAreAppliedWithTheirHeaderInOneApply) {
+  OrderStation s(dir.path());
+  s.cds.open();
+
+  // A new order: the lines take the header's number as saved.
+  s.cds.append();
+  s.cds.fieldByName("SAL_NO").setString("自動給號");
+  s.cds.fieldByName("V_NO").setString("A100");
+  s.addLine("01", "P7", 2);
+  s.addLine("02", "P8", 4);
+  s.cds.fieldByName("SAL_NO").setString("20100205001");  // numbered just before the save
+  s.cds.applyUpdates();
+  EXPECT_EQ(dir.walk("SAH_MAST", "SAH_MAST", "SAL_NO"),
+            (std::vector<QString>{"20100203001", "20100203002", "20100205001"}));
+  EXPECT_EQ(lineKeys(), (std::vector<QString>{"20100203001/01/P1", "20100203001/02/P2", "20100203002/01/P9",
+                                              "20100205001/01/P7", "20100205001/02/P8"}));
+
+  // A changed order: one line changed, one deleted, one added.
+  s.master.findKey({"20100203001"});
+  s.cds.close();
+  s.cds.open();
+  s.lines().first();
+  s.lines().edit();
+  s.lines().fieldByName("S_AMOUNT").setInteger(30);
+  s.lines().post();
+  s.lines().last();
+  s.lines().deleteRecord();
+  s.addLine("02", "P5", 1);
+  EXPECT_EQ(s.cds.changeCount(), 0);
+  s.cds.applyUpdates();
+  EXPECT_EQ(lineKeys(), (std::vector<QString>{"20100203001/01/P1", "20100203001/02/P5", "20100203002/01/P9",
+                                              "20100205001/01/P7", "20100205001/02/P8"}));
+  EXPECT_EQ(s.lines().totalChangeCount(), 0);
+
+  // A new number for an order carries its stored lines along.
+  s.cds.edit();
+  s.cds.fieldByName("SAL_NO").setString("20100203009");
+  s.cds.applyUpdates();
+  EXPECT_EQ(lineKeys(), (std::vector<QString>{"20100203002/01/P9", "20100203009/01/P1", "20100203009/02/P5",
+                                              "20100205001/01/P7", "20100205001/02/P8"}));
+
+  // Deleting an order takes its lines: those deleted first and those left alike.
+  s.master.findKey({"20100205001"});
+  s.cds.close();
+  s.cds.open();
+  s.lines().first();
+  s.lines().deleteRecord();
+  s.cds.deleteRecord();
+  s.cds.applyUpdates();
+  EXPECT_EQ(lineKeys(), (std::vector<QString>{"20100203002/01/P9", "20100203009/01/P1", "20100203009/02/P5"}));
+  EXPECT_EQ(dir.walk("SAL_MAST", "SAL_MAST", "SAL_NO").size(), 3u);
+  EXPECT_EQ(dir.walk("SAH_MAST", "SAH_MAST", "SAL_NO"), (std::vector<QString>{"20100203002", "20100203009"}));
+}
+
+// A batch of good changes to order 20100203001 (header total, a changed line,
+// a new line), then one more change that `spoil` makes fail at some point.
+struct Failure {
+  const char* name;
+  // Returns what must stay alive while the apply runs (a cursor holding a lock).
+  std::function<std::unique_ptr<TableCursor>(OrderStation& s, Database& other)> spoil;
+  DataErrorKind kind;
+  const char* field;  // the field the error names, or ""
+};
+
+TEST_F(ProviderTest, AnApplyThatIsRefusedLeavesEveryTableAsItWas) {
+  const Failure failures[] = {
+      {"header deleted by another station",
+       [](OrderStation&, Database& other) -> std::unique_ptr<TableCursor> {
+         TableCursor headers(other, "SAH_MAST", "SAH_MAST");
+         headers.open();
+         headers.findKey({"20100203001"});
+         headers.deleteRecord();
+         return nullptr;
+       },
+       DataErrorKind::RecordNotFound, ""},
+      {"line locked by another station",
+       [](OrderStation&, Database& other) -> std::unique_ptr<TableCursor> {
+         auto held = std::make_unique<TableCursor>(other, "SAL_MAST", "SAL_MAST");
+         held->open();
+         held->findKey({"20100203001", "01"});
+         held->edit(EditLock::FromEditToPost);  // keeps the lock while the apply runs
+         return held;
+       },
+       DataErrorKind::Locked, ""},
+      {"name outside the code page",
+       [](OrderStation& s, Database&) -> std::unique_ptr<TableCursor> {
+         // The buffer refuses this at post; with its check off the apply must still refuse.
+         s.lines().setCodePage(0);
+         s.lines().last();
+         s.lines().edit();
+         s.lines().fieldByName("P_NO").setString(QStringLiteral("门"));
+         s.lines().post();
+         return nullptr;
+       },
+       DataErrorKind::NotInCodePage, "P_NO"},
+      {"amount wider than the field",
+       [](OrderStation& s, Database&) -> std::unique_ptr<TableCursor> {
+         s.cds.edit();
+         s.cds.fieldByName("E_TOT_SUM").setInteger(1234567);
+         s.cds.post();
+         return nullptr;
+       },
+       DataErrorKind::NumberTooWide, "E_TOT_SUM"},
+      {"field changed meanwhile (update where changed)",
+       [](OrderStation& s, Database& other) -> std::unique_ptr<TableCursor> {
+         s.provider.options().updateMode = UpdateMode::WhereChanged;
+         TableCursor headers(other, "SAH_MAST", "SAH_MAST");
+         headers.open();
+         headers.findKey({"20100203001"});
+         headers.edit();
+         headers.setFieldNumber("E_TOT_SUM", 351);
+         headers.post();
+         return nullptr;
+       },
+       DataErrorKind::RecordChanged, "E_TOT_SUM"},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    datatest::DataDir fresh({"SAH_MAST", "SAL_MAST"});
+    fresh.add("SAH_MAST", {{"SAL_NO", "20100203001"}, {"V_NO", "A100"}, {"E_TOT_SUM", "350"}});
+    fresh.add("SAL_MAST", {{"SAL_NO", "20100203001"}, {"SEQ_NO", "01"}, {"P_NO", "P1"}});
+    fresh.add("SAL_MAST", {{"SAL_NO", "20100203001"}, {"SEQ_NO", "02"}, {"P_NO", "P2"}});
+    OrderStation s(fresh.path());
+    Database other(fresh.path());
+    s.cds.open();
+    s.cds.edit();
+    s.cds.fieldByName("E_TOT_SUM").setInteger(400);
+    s.cds.post();
+    s.lines().first();
+    s.lines().edit();
+    s.lines().fieldByName("S_AMOUNT").setInteger(9);
+    s.lines().post();
+    s.addLine("03", "P3", 1);
+    const auto holder = failure.spoil(s, other);
+    const std::string headers = fresh.bytes("SAH_MAST");
+    const std::string lines = fresh.bytes("SAL_MAST");
+    const int pending = s.cds.totalChangeCount();
+    try {
+      s.cds.applyUpdates();
+      ADD_FAILURE() << "applied";
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.kind(), failure.kind) << e.what();
+      EXPECT_EQ(e.fieldName(), failure.field) << e.what();
+    }
+    EXPECT_EQ(fresh.bytes("SAH_MAST"), headers);
+    EXPECT_EQ(fresh.bytes("SAL_MAST"), lines);
+    EXPECT_EQ(s.cds.totalChangeCount(), pending);  // nothing merged: the user can correct and save again
+  }
+}
+
+TEST_F(ProviderTest, AWriteFailingMidwayIsUndoneWhereverItFails) {
+  // Prep: a batch touching both tables with every kind of write.
+  auto prepare = [](OrderStation& s) {
+    s.master.findKey({"20100203001"});
+    s.cds.open();
+    s.cds.edit();
+    s.cds.fieldByName("SAL_NO").setString("20100203005");  // renumbered: the lines follow
+    s.cds.post();
+    s.lines().first();
+    s.lines().deleteRecord();
+    s.addLine("03", "P3", 1);
+    s.cds.append();
+    s.cds.fieldByName("SAL_NO").setString("20100203006");
+    s.cds.fieldByName("V_NO").setString("B100");
+    s.addLine("01", "P6", 6);
+    s.cds.post();
+  };
+  const auto headersBefore = dir.rows("SAH_MAST");
+  const auto linesBefore = lineKeys();
+  const auto tagBefore = dir.walk("SAL_MAST", "SAL_MAST", "SAL_NO");
+  int writes = 0;
+  for (int failAt = 0;; ++failAt) {
+    SCOPED_TRACE(failAt);
+    OrderStation s(dir.path());
+    prepare(s);
+    const int pending = s.cds.totalChangeCount();
+    int seen = 0;
+    s.provider.setWriteFault([&](int n) {
+      seen = n + 1;
+      return n == failAt;
+    });
+    try {
+      s.cds.applyUpdates();
+    } catch (const DataError& e) {
+      EXPECT_EQ(e.kind(), DataErrorKind::Engine) << e.what();
+      EXPECT_EQ(dir.rows("SAH_MAST"), headersBefore);
+      EXPECT_EQ(lineKeys(), linesBefore);
+      EXPECT_EQ(dir.walk("SAL_MAST", "SAL_MAST", "SAL_NO"), tagBefore);  // the index agrees
+      EXPECT_EQ(s.cds.totalChangeCount(), pending);
+      continue;
+    }
+    writes = seen;  // no fault left to inject: every write has been failed once
+    break;
+  }
+  EXPECT_EQ(writes, 6);  // header renumbered, its 2 lines (one renumbered, one deleted), new line, new header, its line
+  EXPECT_EQ(lineKeys(), (std::vector<QString>{"20100203002/01/P9", "20100203005/02/P2", "20100203005/03/P3",
+                                              "20100203006/01/P6"}));
+}
+
+}  // namespace
