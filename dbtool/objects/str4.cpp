@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dbtool/code_page.h"
+#include "dbtool/text/full_width.h"
+
 int Str4::assign(const char* text, unsigned length) {
   if (text == nullptr) length = 0;
   const bool cut = length > maximum();
@@ -146,13 +149,8 @@ int Str4max::setLen(unsigned length) {
   return 0;
 }
 
-std::uint32_t Dword::value() const {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(m_bytes[i]);
-  return v;
-}
-
-void Dword::setValue(std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) m_bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  m_bytes[4] = '\0';
+int Dword::assignHalf(const char* text) {
+  if (text == nullptr) return -1;
+  const std::string wide = dbtool::text::spacedFullWidth(text, dbtool::activeCodePage());
+  return Str4::assign(wide.data(), static_cast<unsigned>(wide.size()));
 }

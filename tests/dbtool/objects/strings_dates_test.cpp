@@ -2,6 +2,9 @@
 // assignment rules) and Date4 (pictures, day arithmetic).
 #include <gtest/gtest.h>
 
+#include "dbtool/code_page.h"
+#include "dbtool/text/full_width.h"
+
 #include <cstring>
 
 #include "dbtool/legacy_objects.h"
@@ -59,9 +62,11 @@ TEST(Str4, AssignmentsStayInsideTheirStorage) {
   EXPECT_EQ(flex.find(Str4flex("needed")), 9);
   EXPECT_LT(Str4flex("AB").compare(Str4flex("ABC")), 0);
 
-  Dword d(0x01020304u);
-  EXPECT_EQ(d.value(), 0x01020304u);
-  EXPECT_EQ(d.text(), std::string("\x04\x03\x02\x01", 4));
+  Dword d;
+  EXPECT_EQ(d.assignHalf("A1"), 0);
+  EXPECT_EQ(d.text(), dbtool::text::spacedFullWidth("A1", dbtool::activeCodePage()));
+  EXPECT_EQ(d.len(), 5u);  // two full-width forms and the blank between them
+  EXPECT_EQ(d.assignHalf(nullptr), -1);
 }
 
 TEST(Date4, PicturesAndArithmetic) {

@@ -3,7 +3,7 @@
 // Str4ten (up to 10 characters), Str4large (up to 255), Str4char (one
 // character), Str4ptr (over a caller's text, fixed length), Str4len (pointer
 // and length), Str4max (pointer and largest length), Str4flex (growable) and
-// Dword (four bytes holding a 32-bit value).
+// Dword (full-width text).
 // Invariants: no operation writes outside the object's bytes: a text longer
 // than maximum() is cut to it (and the call says so with -1); a fixed-length
 // kind keeps its length and is blank padded.
@@ -194,17 +194,14 @@ class Str4flex : public Str4 {
   std::string m_bytes;
 };
 
-// Four bytes holding a 32-bit value (little-endian).
-class Dword : public Str4 {
+// A growable string of double-width (full-width) text: assignHalf() takes a
+// text and stores the full-width form of each of its bytes, the forms
+// separated by single blanks ("AB" gives "Ａ Ｂ" in the active code page).
+class Dword : public Str4flex {
  public:
-  explicit Dword(std::uint32_t value = 0) { setValue(value); }
+  Dword() = default;
+  explicit Dword(const char* text) : Str4flex(text) {}
   using Str4::assign;
-  char* ptr() override { return m_bytes; }
-  const char* ptr() const override { return m_bytes; }
-  unsigned len() const override { return 4; }
-  std::uint32_t value() const;
-  void setValue(std::uint32_t value);
-
- private:
-  char m_bytes[5] = {};
+  // Returns 0, or -1 when `text` is null.
+  int assignHalf(const char* text);
 };
