@@ -371,18 +371,20 @@ Result<std::unique_ptr<Table>> Table::openFile(Engine& engine, const std::string
     return Status(StatusCode::Locked, kErrOpen,
                   path + (exclusive ? " is in use by another user" : " is opened exclusively by another user"));
 
-  auto size = f.size();
-  if (!size.ok()) return size.status();
   std::uint8_t fixed[32];
   std::size_t got = 0;
   ENGINE_RETURN_IF_ERROR(f.readAt(0, fixed, sizeof fixed, &got));
   if (got < 32) return Status::corruption(kErrData, path + ": file too short for a table header (" +
-                                                        std::to_string(*size) + " bytes)");
+                                                        std::to_string(got) + " bytes)");
   std::size_t headerLength = static_cast<std::size_t>(fixed[8] | (fixed[9] << 8));
   std::vector<std::uint8_t> headerBytes(std::max<std::size_t>(headerLength, 32));
   ENGINE_RETURN_IF_ERROR(f.readAt(0, headerBytes.data(), headerBytes.size(), &got));
   auto header = dbf::DbfHeader::decode(headerBytes.data(), got, path);
   if (!header.ok()) return header.status();
+  // The size after the header: a station appending meanwhile writes its record
+  // before the count, so the file then holds at least what the header counts.
+  auto size = f.size();
+  if (!size.ok()) return size.status();
   const std::uint64_t needed = header->headerLength + static_cast<std::uint64_t>(header->recordCount) * header->recordLength;
   if (needed > *size)
     return Status::corruption(kErrData, path + ": header says " + std::to_string(header->recordCount) +

@@ -64,6 +64,9 @@ Status RecordStore::loadWindow(std::uint32_t first, std::uint32_t wanted) {
 }
 
 Status RecordStore::read(std::uint32_t recordNumber, std::uint8_t* out) {
+  // Another station may have appended (and indexed) the record after this
+  // one last read the count: look again before calling it missing.
+  if (!m_exclusive && recordNumber > m_count) ENGINE_RETURN_IF_ERROR(refreshCount());
   if (recordNumber < 1 || recordNumber > m_count)
     return Status::invalid(kErrRead, m_file.path() + ": record " + std::to_string(recordNumber) + " does not exist");
   const std::size_t len = m_header.recordLength;

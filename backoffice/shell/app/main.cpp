@@ -1,0 +1,35 @@
+// main.cpp: QMT_EXT, the back-office program. Started by the launcher with
+// two arguments, the data directory and the hand-over token; makes the data
+// module, then the main window, and runs until the main window closes.
+// A run the launcher did not start ends after the main window's refusal.
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <memory>
+
+#include "backoffice/data/data_error.h"
+#include "backoffice/shell/shell_prompts.h"
+#include "backoffice/shell/tdmain.h"
+#include "backoffice/shell/tfmain.h"
+
+int main(int argc, char** argv) {
+  using namespace backoffice::shell;
+  QApplication app(argc, argv);
+  QCoreApplication::setOrganizationName(QString::fromLatin1(TDMAIN::kOrganisationName));
+  QCoreApplication::setApplicationName(QString::fromLatin1(TDMAIN::kApplicationName));
+
+  std::unique_ptr<TDMAIN> dataModule;
+  try {
+    dataModule = std::make_unique<TDMAIN>(QCoreApplication::arguments().mid(1), TDMAIN::configuredHandOverToken());
+  } catch (const backoffice::data::DataError& error) {
+    QMessageBox::critical(nullptr, QStringLiteral("QMT_EXT"), error.text());
+    return 1;
+  }
+  QtShellPrompts prompts;
+  TFMAIN mainWindow(*dataModule, prompts);
+  if (mainWindow.isRefused()) return 1;
+  // Without a window manager "maximised" means nothing: start at full size.
+  if (const QScreen* screen = mainWindow.screen()) mainWindow.setGeometry(screen->availableGeometry());
+  mainWindow.showMaximized();
+  return app.exec();
+}

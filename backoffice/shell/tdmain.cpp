@@ -1,0 +1,142 @@
+// tdmain.cpp: see tdmain.h.
+#include "backoffice/shell/tdmain.h"
+
+#include <optional>
+
+#include <QDir>
+#include <QSettings>
+
+#include "backoffice/data/data_error.h"
+#include "engine/table.h"
+#include "schema/table_schema.h"
+
+namespace backoffice::shell {
+
+namespace {
+
+using data::DataError;
+using data::DataErrorKind;
+using data::TableCursor;
+
+// The compatibility level the launcher creates and opens tables with.
+constexpr int kCompatibilityLevel = 30;
+constexpr const char* kSettingsRecordKey = "001";
+
+QString withoutTrailingSeparator(QString dir) {
+  while (dir.size() > 1 && (dir.endsWith(QLatin1Char('/')) || dir.endsWith(QLatin1Char('\\')))) dir.chop(1);
+  return dir;
+}
+
+// Releases every lock the counter table holds when a draw ends, also when it
+// ends with an error; an unfinished edit or append is dropped first.
+class CounterDrawGuard {
+ public:
+  explicit CounterDrawGuard(TableCursor& cursor) : m_cursor(cursor) {}
+  ~CounterDrawGuard() {
+    if (!m_cursor.isOpen()) return;
+    try {
+      if (m_cursor.state() != data::CursorState::Browse) m_cursor.cancel();
+    } catch (const DataError&) {
+      // Already failing: the error that brought us here is the one to report.
+    }
+    m_cursor.table().unlock();
+  }
+  CounterDrawGuard(const CounterDrawGuard&) = delete;
+  CounterDrawGuard& operator=(const CounterDrawGuard&) = delete;
+
+ private:
+  TableCursor& m_cursor;
+};
+
+}  // namespace
+
+QString TDMAIN::configuredHandOverToken() {
+  const QSettings settings(QString::fromLatin1(kOrganisationName), QString::fromLatin1(kApplicationName));
+  return settings.value(QString::fromLatin1(kHandOverTokenKey), QString::fromLatin1(kDefaultHandOverToken)).toString();
+}
+
+TDMAIN::TDMAIN(const QStringList& arguments, const QString& expectedToken) {
+  if (arguments.isEmpty()) {
+    m_dataDir = withoutTrailingSeparator(QDir::currentPath());
+    m_launchRefused = true;
+  } else {
+    m_dataDir = withoutTrailingSeparator(arguments.at(0));
+  }
+  const QString token = arguments.size() >= 2 ? arguments.at(1) : QString();
+  if (token != expectedToken) m_launchRefused = true;
+
+  m_database = std::make_unique<data::Database>(QDir::toNativeSeparators(m_dataDir).toStdString());
+  m_database->engine().settings().compatibility = kCompatibilityLevel;
+  try {
+    readSettingsRecord();
+  } catch (const DataError&) {
+    if (!m_launchRefused) throw;
+  }
+}
+
+TDMAIN::~TDMAIN() {
+  // The cursor names the database: it goes first.
+  m_counters.reset();
+}
+
+void TDMAIN::readSettingsRecord() {
+  const std::string table(schema::kSettingsTable);
+  TableCursor settings(*m_database, table, table);
+  settings.setName("cb4SYS_MAST");
+  settings.open();
+  if (settings.findKey({kSettingsRecordKey})) {
+    m_companyName = settings.fieldString("CUS_STR");
+    m_dataVersion = settings.fieldString("ELS_VER");
+    m_dataBuild = settings.fieldString("PRI_VER");
+  }
+  settings.close();
+}
+
+int TDMAIN::nextAutoNumber(const QString& autNo, const QString& autDay) {
+  if (!m_counters) {
+    const std::string table(schema::kCountersTable);
+    m_counters = std::make_unique<TableCursor>(*m_database, table, table);
+    m_counters->setName("cb4AUT_MAST");
+  }
+  TableCursor& counters = *m_counters;
+  if (!counters.isOpen()) counters.open();
+
+  const auto bytesOf = [&](const QString& text, const char* field) {
+    std::optional<std::string> bytes = counters.codec().encode(text);
+    if (!bytes) throw DataError(DataErrorKind::NotInCodePage, std::string("AUT_MAST: counter value outside the code page"), field);
+    return *bytes;
+  };
+  const std::string no = bytesOf(autNo, "AUT_NO");
+  const std::string day = bytesOf(autDay, "AUT_DAY");
+  const std::vector<std::string> fields{"AUT_NO", "AUT_DAY"};
+  const std::vector<std::string> values{no, day};
+
+  CounterDrawGuard guard(counters);
+  // The append lock is taken before the look-up, whether the record exists
+  // or not: two stations that both miss a new day's record must not both
+  // append one, and while it is held no station is half-way through adding
+  // a counter record (its key already in the index, its record not yet
+  // counted) when this one looks. Only draws take it, and only briefly.
+  const engine::Status locked = counters.table().lockAppend();
+  if (!locked.ok())
+    throw DataError(locked.isLocked() ? DataErrorKind::Locked : DataErrorKind::Engine,
+                    "AUT_MAST: lock for append: " + locked.message());
+  const bool found = counters.locate(fields, values);
+  int number = 1;
+  if (found) {
+    // Locks the record and reads it again: the number read is the latest.
+    counters.edit(data::EditLock::FromEditToPost);
+    bool ok = false;
+    const int current = QString::fromLatin1(counters.fieldText("SEQ_NO")).trimmed().toInt(&ok);
+    number = ok ? current + 1 : 1;
+  } else {
+    counters.append();
+    counters.setFieldText("AUT_NO", no);
+    counters.setFieldText("AUT_DAY", day);
+  }
+  counters.setFieldNumber("SEQ_NO", number);
+  counters.post();
+  return number;
+}
+
+}  // namespace backoffice::shell

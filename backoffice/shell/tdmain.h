@@ -1,0 +1,80 @@
+// tdmain.h: TDMAIN, the back office's data module: the one database
+// connection of the run, bound to the data directory the launcher hands
+// over; the hand-over check (LaunchRefused); the settings record's company
+// name, data version and build; and the daily auto-number counters.
+// No widgets: the main window reads this module and reacts.
+//
+// Invariants:
+//  - dataDir() never ends in a path separator (except a bare root).
+//  - launchRefused() is true unless argument 2 equals the expected hand-over
+//    token; the token itself is never shown, logged or put in an error.
+//  - nextAutoNumber(): two stations never draw the same number. The counter
+//    record's lock (the table's append lock while the record is still to be
+//    made) is held from the read of the counter to its post.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QString>
+#include <QStringList>
+
+#include "backoffice/data/database.h"
+#include "backoffice/data/table_cursor.h"
+
+namespace backoffice::shell {
+
+class TDMAIN {
+ public:
+  // The settings key of the expected hand-over token (QSettings under the
+  // back office's organisation and application name) and the value used when
+  // the key is absent: the value the launcher passes.
+  static constexpr const char* kHandOverTokenKey = "Security/HandOverToken";
+  static constexpr const char* kDefaultHandOverToken = "9263";
+  static constexpr const char* kOrganisationName = "DingYue";
+  static constexpr const char* kApplicationName = "QMT_EXT";
+
+  // The expected token as configured for this installation.
+  static QString configuredHandOverToken();
+
+  // The start-up sequence. `arguments` are the command-line arguments after
+  // the program name: 1 the data directory (the current directory when
+  // missing, which refuses the run), 2 the hand-over token (missing = empty).
+  // Reads the settings record; a missing record leaves the three values
+  // empty. A settings table that cannot be opened throws DataError, unless
+  // the run is refused anyway (then the values stay empty: the refusal is
+  // what the user needs to see).
+  TDMAIN(const QStringList& arguments, const QString& expectedToken);
+  ~TDMAIN();
+  TDMAIN(const TDMAIN&) = delete;
+  TDMAIN& operator=(const TDMAIN&) = delete;
+
+  data::Database& database() { return *m_database; }
+  const QString& dataDir() const { return m_dataDir; }
+  bool launchRefused() const { return m_launchRefused; }
+  const QString& companyName() const { return m_companyName; }
+  const QString& dataVersion() const { return m_dataVersion; }
+  const QString& dataBuild() const { return m_dataBuild; }
+  // What the main window shows as its version: data version "-" data build.
+  QString versionText() const { return m_dataVersion + QLatin1Char('-') + m_dataBuild; }
+
+  // The next number of counter (autNo, autDay), starting at 1, stored before
+  // it is returned. A counter that holds no number starts again at 1.
+  // Throws DataError: the counter table cannot be opened, another station
+  // holds the counter's lock too long (Locked), or the number outgrows the
+  // counter field (NumberTooWide; 99999 is the last storable number).
+  int nextAutoNumber(const QString& autNo, const QString& autDay);
+
+ private:
+  void readSettingsRecord();
+
+  QString m_dataDir;
+  bool m_launchRefused = false;
+  QString m_companyName;
+  QString m_dataVersion;
+  QString m_dataBuild;
+  std::unique_ptr<data::Database> m_database;
+  std::unique_ptr<data::TableCursor> m_counters;  // cb4AUT_MAST: opened on first use, then kept open
+};
+
+}  // namespace backoffice::shell

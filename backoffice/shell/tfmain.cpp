@@ -1,0 +1,97 @@
+// tfmain.cpp: see tfmain.h.
+#include "backoffice/shell/tfmain.h"
+
+#include <QAction>
+#include <QLinearGradient>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "backoffice/shell/shell_prompts.h"
+#include "backoffice/shell/tdmain.h"
+
+namespace backoffice::shell {
+
+namespace {
+
+const QString kCaption = QStringLiteral("晴禾台");
+
+// The background of the child-window area: a quiet gradient stands in for
+// the picture.
+QBrush backgroundBrush() {
+  QLinearGradient gradient(0, 0, 0, 900);
+  gradient.setColorAt(0, QColor(0xE8, 0xF1, 0xF8));
+  gradient.setColorAt(1, QColor(0x9F, 0xB8, 0xCF));
+  return QBrush(gradient);
+}
+
+}  // namespace
+
+TFMAIN::TFMAIN(TDMAIN& dataModule, ShellPrompts& prompts, QWidget* parent)
+    : TFBaseForm4(prompts, parent), m_dataModule(dataModule) {
+  setObjectName(QStringLiteral("FMAIN"));
+  setWindowTitle(kCaption);
+  mdiArea()->setBackground(backgroundBrush());
+
+  QMenu* masters = addMenuBeforeWindows(QStringLiteral("資料建檔"), QStringLiteral("N_MASTERS"));
+  addOpenAction(masters, QStringLiteral("DRV_MAST"), QStringLiteral("司機資料建檔"));
+  addOpenAction(masters, QStringLiteral("VND_MAST"), QStringLiteral("客戶資料建檔"));
+  addOpenAction(masters, QStringLiteral("PRD_MAST"), QStringLiteral("商品資料建檔"));
+  QMenu* daily = addMenuBeforeWindows(QStringLiteral("例行作業"), QStringLiteral("N_DAILY"));
+  addOpenAction(daily, QStringLiteral("SAL_MAST"), QStringLiteral("銷售單輸入作業"));
+  QMenu* printing = addMenuBeforeWindows(QStringLiteral("列印作業"), QStringLiteral("N_PRINTING"));
+  addOpenAction(printing, QStringLiteral("SAL_PRNT"), QStringLiteral("司機商品送貨清單"));
+  addOpenAction(printing, QStringLiteral("GLO_PRNT"), QStringLiteral("司機客戶送貨清單"));
+
+  if (m_dataModule.launchRefused()) {
+    m_refused = true;
+    this->prompts().warn(this, kCaption, QStringLiteral("請由QMT.EXE進入!"));
+  }
+  setVersionText(m_dataModule.versionText());
+}
+
+TFMAIN::~TFMAIN() = default;
+
+void TFMAIN::addOpenAction(QMenu* menu, const QString& kind, const QString& caption) {
+  m_kinds[kind];
+  auto* action = new QAction(caption, this);
+  action->setObjectName(QStringLiteral("A_") + kind);
+  connect(action, &QAction::triggered, this, [this, kind] { openWorkWindow(kind); });
+  menu->addAction(action);
+}
+
+void TFMAIN::registerWorkWindow(const QString& kind, WindowFactory factory) {
+  m_kinds[kind].factory = std::move(factory);
+}
+
+QMdiSubWindow* TFMAIN::workWindow(const QString& kind) const {
+  const auto it = m_kinds.find(kind);
+  if (it == m_kinds.end() || it->second.window.isNull()) return nullptr;
+  // A closed window waits for its deferred deletion: it is gone already.
+  if (it->second.window->isHidden()) return nullptr;
+  return it->second.window.data();
+}
+
+QMdiSubWindow* TFMAIN::openWorkWindow(const QString& kind) {
+  if (QMdiSubWindow* open = workWindow(kind)) {
+    if (open->isMinimized()) open->showNormal();
+    mdiArea()->setActiveSubWindow(open);
+    open->raise();
+    return open;
+  }
+  WorkWindowKind& entry = m_kinds[kind];
+  if (!entry.factory) {
+    prompts().inform(this, windowTitle(), QStringLiteral("本作業尚未提供，敬請期待。"));
+    return nullptr;
+  }
+  QWidget* content = entry.factory();
+  content->setObjectName(kind);
+  QMdiSubWindow* frame = mdiArea()->addSubWindow(content);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  entry.window = frame;
+  frame->show();
+  mdiArea()->setActiveSubWindow(frame);
+  return frame;
+}
+
+}  // namespace backoffice::shell
