@@ -715,28 +715,11 @@ Status Table::positionFromCursor(bool positioned) {
   return Status::success();
 }
 
-Status Table::top() {
-  ENGINE_RETURN_IF_ERROR(prepareMove());
-  m_bof = false;
-  if (m_selected == nullptr) {
-    m_cursorOnCurrent = false;
-    if (m_store->count() == 0) {
-      setEof();
-      m_bof = true;
-      return Status::success();
-    }
-    return loadCurrent(1);
-  }
-  ENGINE_RETURN_IF_ERROR(beginReadAll());
-  bool positioned = false;
-  Status st = m_cursor->first(&positioned);
-  if (st.ok()) st = positionFromCursor(positioned);
-  endReadAll();
-  if (st.ok() && m_eof) m_bof = true;
-  return st;
-}
+Status Table::top() { return goToEnd(true); }
 
-Status Table::bottom() {
+Status Table::bottom() { return goToEnd(false); }
+
+Status Table::goToEnd(bool first) {
   ENGINE_RETURN_IF_ERROR(prepareMove());
   m_bof = false;
   if (m_selected == nullptr) {
@@ -746,13 +729,14 @@ Status Table::bottom() {
       m_bof = true;
       return Status::success();
     }
-    return loadCurrent(m_store->count());
+    return loadCurrent(first ? 1 : m_store->count());
   }
   ENGINE_RETURN_IF_ERROR(beginReadAll());
   bool positioned = false;
-  Status st = m_cursor->last(&positioned);
+  Status st = first ? m_cursor->first(&positioned) : m_cursor->last(&positioned);
   if (st.ok()) st = positionFromCursor(positioned);
   endReadAll();
+  // An empty order is at both ends at once.
   if (st.ok() && m_eof) m_bof = true;
   return st;
 }

@@ -238,6 +238,7 @@ class Table {
   class Catalog;
 
   Status prepareMove();           // write pending changes, refresh shared state
+  Status goToEnd(bool first);     // top() / bottom()
   Status loadCurrent(std::uint32_t recordNumber);
   void setEof();
   Status positionFromCursor(bool positioned);
