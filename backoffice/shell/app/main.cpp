@@ -11,6 +11,8 @@
 #include "backoffice/shell/shell_prompts.h"
 #include "backoffice/shell/tdmain.h"
 #include "backoffice/shell/tfmain.h"
+#include "backoffice/shell/forms/tdrv_mast.h"
+#include "backoffice/shell/forms/tprd_mast.h"
 
 int main(int argc, char** argv) {
   using namespace backoffice::shell;
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
   QtShellPrompts prompts;
   TFMAIN mainWindow(*dataModule, prompts);
   if (mainWindow.isRefused()) return 1;
+  mainWindow.registerWorkWindow(QStringLiteral("DRV_MAST"),
+                                [&] { return new backoffice::forms::TDRV_MAST(dataModule->database()); });
+  mainWindow.registerWorkWindow(QStringLiteral("PRD_MAST"),
+                                [&] { return new backoffice::forms::TPRD_MAST(dataModule->database()); });
   // Without a window manager "maximised" means nothing: start at full size.
   if (const QScreen* screen = mainWindow.screen()) mainWindow.setGeometry(screen->availableGeometry());
   mainWindow.showMaximized();

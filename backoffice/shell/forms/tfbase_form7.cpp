@@ -1,0 +1,396 @@
+// tfbase_form7.cpp: the edit framework bound to widgets. Every user command
+// (toolbar, shortcut, Enter, Esc, close) goes through the framework, then
+// afterCommand() shows the buffer and the status lines again.
+#include "backoffice/shell/forms/tfbase_form7.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace backoffice::forms {
+
+using framework::EditState;
+using framework::FrameworkAction;
+using framework::PerformResult;
+
+const QColor TFBaseForm7::kSkyBlue{166, 202, 240};
+const QColor TFBaseForm7::kKeyLabel{255, 0, 0};
+const QColor TFBaseForm7::kRequiredLabel{128, 0, 0};
+const QColor TFBaseForm7::kDisplayOnly{0, 255, 255};
+
+namespace {
+
+bool isEditName(const QString& name) {
+  return name.startsWith(QLatin1String("edt")) || name.startsWith(QLatin1String("DB")) ||
+         name.startsWith(QLatin1String("DateTime"));
+}
+
+bool insideGrid(const QWidget* widget) {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget())
+    if (qobject_cast<const QAbstractItemView*>(w) != nullptr) return true;
+  return false;
+}
+
+}  // namespace
+
+TFBaseForm7::TFBaseForm7(data::Database& database, framework::EditTableSetup setup,
+                         framework::EditQuestions* questions, QWidget* parent)
+    : QWidget(parent), EditController(database, std::move(setup), questions ? *questions : m_boxQuestions) {
+  m_boxQuestions.setParent(this);
+  setWindowTitle(caption());
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  m_toolbar = new QWidget(this);
+  m_toolbar->setObjectName(QStringLiteral("MasterToolbar"));
+  m_toolbar->setFixedHeight(25);
+  m_body = new QWidget(this);
+  m_statusBox = new QListWidget(this);
+  m_statusBox->setObjectName(QStringLiteral("ListBox1"));
+  m_statusBox->setFixedHeight(2 * 13 + 4);
+  m_statusBox->setFocusPolicy(Qt::NoFocus);
+  m_statusBox->setSelectionMode(QAbstractItemView::NoSelection);
+  layout->addWidget(m_toolbar);
+  layout->addWidget(m_body, 1);
+  layout->addWidget(m_statusBox);
+
+  auto* clearStatus = new QAction(QString::fromUtf8(definitionOf(FrameworkAction::ClearStatus).hint), m_statusBox);
+  connect(clearStatus, &QAction::triggered, this, [this] { runAction(FrameworkAction::ClearStatus); });
+  m_statusBox->addAction(clearStatus);
+  m_statusBox->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(m_statusBox, &QListWidget::itemClicked, this, [this] {
+    m_statusBox->clearSelection();
+    m_statusBox->scrollToBottom();
+  });
+
+  for (const framework::ActionDefinition& definition : framework::kActionDefinitions) {
+    auto* action = new QAction(QString::fromUtf8(definition.hint), this);
+    action->setObjectName(QString::fromLatin1(definition.name));
+    action->setToolTip(QString::fromUtf8(definition.hint));
+    if (definition.shortcut[0] != '\0') action->setShortcut(QKeySequence(QString::fromLatin1(definition.shortcut)));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    const FrameworkAction which = definition.action;
+    connect(action, &QAction::triggered, this, [this, which] { runAction(which); });
+    addAction(action);
+    m_actions[index(which)] = action;
+  }
+  statusList().setBeep([] { QApplication::beep(); });
+  m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  for (const framework::ActionDefinition& definition : framework::kActionDefinitions)
+    m_toolbarOrder.push_back(definition.action);
+}
+
+TFBaseForm7::~TFBaseForm7() { qApp->removeEventFilter(this); }
+
+void TFBaseForm7::setToolbarButton(FrameworkAction action, QToolButton* button) {
+  m_buttons[index(action)] = button;
+  button->setParent(m_toolbar);
+  button->setDefaultAction(m_actions[index(action)]);
+  button->setFocusPolicy(Qt::NoFocus);
+}
+
+void TFBaseForm7::createWindow() {
+  gatherEditControls();
+  qApp->installEventFilter(this);
+  EditController::create();
+  showBuffer();
+  paintStatusList();
+}
+
+// --- gathering
+
+std::string TFBaseForm7::fieldOf(const QWidget* control) {
+  return control->property("dataField").toString().toStdString();
+}
+
+void TFBaseForm7::gatherEditControls() {
+  // Tab order across containers: the focus chain from the window.
+  m_editControls.clear();
+  for (QWidget* w = nextInFocusChain(); w != this && w != nullptr; w = w->nextInFocusChain()) {
+    if (!isAncestorOf(w) || !isEditName(w->objectName())) continue;
+    if (std::find(m_editControls.begin(), m_editControls.end(), w) == m_editControls.end())
+      m_editControls.push_back(w);
+  }
+  for (QWidget* control : m_editControls) {
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (edit == nullptr) continue;
+    if (edit->palette().color(QPalette::Base) == kDisplayOnly) {
+      edit->setReadOnly(true);
+      edit->setFocusPolicy(Qt::NoFocus);
+      edit->setProperty("displayOnly", true);
+    }
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) { typed(edit, text); });
+  }
+  // Labels classify the fields of the edits they name.
+  for (QLabel* label : findChildren<QLabel*>()) {
+    QWidget* buddy = label->buddy();
+    if (buddy == nullptr || std::find(m_editControls.begin(), m_editControls.end(), buddy) == m_editControls.end())
+      continue;
+    const QColor colour = labelColour(label);
+    if (colour == kKeyLabel) {
+      m_keyEdits.push_back(buddy);
+    } else if (colour != kRequiredLabel) {
+      const std::string name = fieldOf(buddy);
+      for (const data::FieldDef& def : master().persistentFields())
+        if (def.name == name && def.required) setLabelColour(label, kRequiredLabel);
+    }
+  }
+  for (QWidget* control : m_editControls)
+    if (control->property("pickList").toBool()) actions().registerControl(FrameworkAction::List, control->objectName().toStdString());
+}
+
+void TFBaseForm7::setLabelColour(QLabel* label, const QColor& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+QColor TFBaseForm7::labelColour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+// --- state look
+
+void TFBaseForm7::refreshControls(EditState state) {
+  arrangeToolbar();
+  if (framework::editControlsUnlocked(state))
+    unlockEditControls();
+  else if (state == EditState::Browse || state == EditState::Init || state == EditState::Delete)
+    lockEditControls();
+  applyKeyEditLocks(state);
+}
+
+void TFBaseForm7::arrangeToolbar() {
+  for (const framework::ActionDefinition& definition : framework::kActionDefinitions) {
+    const framework::ActionAvailability& availability = actions().availability(definition.action);
+    m_actions[index(definition.action)]->setEnabled(availability.enabled);
+    m_actions[index(definition.action)]->setVisible(availability.visible);
+  }
+  int left = 4;
+  for (FrameworkAction which : m_toolbarOrder) {
+    const framework::ActionAvailability& availability = actions().availability(which);
+    QToolButton* button = m_buttons[index(which)];
+    if (button == nullptr) continue;
+    button->setVisible(availability.visible);
+    if (!availability.visible) continue;
+    button->move(left, 2);
+    left += button->width();
+  }
+}
+
+void TFBaseForm7::lockEditControls() {
+  for (QWidget* control : m_editControls) {
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (edit == nullptr || edit->property("displayOnly").toBool()) continue;
+    edit->setEnabled(true);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, kSkyBlue);
+    edit->setPalette(palette);
+  }
+}
+
+void TFBaseForm7::unlockEditControls() {
+  for (QWidget* control : m_editControls) {
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (edit == nullptr) {
+      control->setEnabled(true);
+      continue;
+    }
+    if (edit->property("displayOnly").toBool()) continue;
+    edit->setEnabled(true);
+    edit->setReadOnly(false);
+    edit->setFocusPolicy(Qt::StrongFocus);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+    edit->setPalette(palette);
+  }
+}
+
+void TFBaseForm7::applyKeyEditLocks(EditState state) {
+  const std::optional<bool> enabled = framework::keyEditsEnabled(state);
+  if (!enabled) return;
+  for (QWidget* edit : m_keyEdits) edit->setEnabled(*enabled);
+}
+
+// --- buffer and status list
+
+void TFBaseForm7::showBuffer() {
+  if (!masterData().isActive()) return;
+  m_showingBuffer = true;
+  const bool editing = framework::isEditState(editState());
+  for (QWidget* control : m_editControls) {
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (edit == nullptr) continue;
+    const data::DataField* field = masterData().findField(fieldOf(edit));
+    if (field == nullptr) continue;
+    const bool empty = masterData().isEmpty() && masterData().state() == data::DataSetState::Browse;
+    // The edit being typed in shows the raw value; the others their display text.
+    const bool typing = editing && edit->hasFocus();
+    const QString text = empty ? QString() : (typing ? field->editText() : field->displayText());
+    if (edit->text() != text) edit->setText(text);
+  }
+  m_showingBuffer = false;
+}
+
+void TFBaseForm7::typed(QLineEdit* edit, const QString& text) {
+  if (m_showingBuffer || !framework::isEditState(editState())) return;
+  bool taken = false;
+  guarded([&] {
+    data::ClientDataSet& buffer = masterData();
+    data::DataField& field = buffer.fieldByName(fieldOf(edit));
+    const QString problem = field.fitProblem(text);
+    if (!problem.isEmpty()) {
+      ShowStatus(problem, framework::StatusColour::Red);
+      return;
+    }
+    if (buffer.state() == data::DataSetState::Browse) buffer.edit();
+    field.setEditText(text);
+    taken = true;
+  });
+  // A refused value is not taken: the edit shows the field's value again.
+  if (const data::DataField* field = masterData().findField(fieldOf(edit)); !taken && field != nullptr) {
+    m_showingBuffer = true;
+    edit->setText(field->editText());
+    m_showingBuffer = false;
+  }
+  paintStatusList();
+}
+
+void TFBaseForm7::commitTypedValue() {
+  // Every keystroke already reached its field (typed()).
+}
+
+void TFBaseForm7::paintStatusList() {
+  const auto& lines = statusList().lines();
+  m_statusBox->clear();
+  for (const framework::StatusLine& line : lines) {
+    auto* item = new QListWidgetItem(line.text, m_statusBox);
+    item->setForeground(QColor::fromRgb(framework::rgbOf(line.colour)));
+  }
+  m_statusBox->scrollToBottom();
+}
+
+void TFBaseForm7::afterCommand(FrameworkAction action) {
+  (void)action;
+  showBuffer();
+  paintStatusList();
+}
+
+// --- focus
+
+void TFBaseForm7::FocusFirstField() {
+  for (QWidget* control : m_editControls) {
+    if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
+      control->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
+
+void TFBaseForm7::focusFieldControl(const data::DataField& field) {
+  for (QWidget* control : m_editControls)
+    if (fieldOf(control) == field.name()) control->setFocus(Qt::OtherFocusReason);
+}
+
+void TFBaseForm7::setBusy(bool busy) {
+  if (busy)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+}
+
+// --- commands and keys
+
+PerformResult TFBaseForm7::runAction(FrameworkAction action) {
+  const PerformResult result = perform(action);
+  afterCommand(action);
+  if (result == PerformResult::CloseWindow) closeFrame();
+  return result;
+}
+
+void TFBaseForm7::closeFrame() {
+  m_closeAllowed = true;
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    frame->close();
+  else
+    close();
+  m_closeAllowed = false;
+}
+
+bool TFBaseForm7::eventFilter(QObject* watched, QEvent* event) {
+  // The window sees keys before its controls (keyboard preview).
+  if (event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && (widget == this || isAncestorOf(widget)) && widget == QApplication::focusWidget())
+      if (handleKey(static_cast<QKeyEvent*>(event))) return true;
+  } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && std::find(m_editControls.begin(), m_editControls.end(), widget) != m_editControls.end())
+      QMetaObject::invokeMethod(this, [this] { showBuffer(); }, Qt::QueuedConnection);
+    if (event->type() == QEvent::FocusOut) return QWidget::eventFilter(watched, event);
+    if (widget != nullptr && isAncestorOf(widget) && actions().focusChanged(editState(), widget->objectName().toStdString()))
+      arrangeToolbar();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TFBaseForm7::handleKey(QKeyEvent* event) {
+  QWidget* focused = QApplication::focusWidget();
+  switch (event->key()) {
+    case Qt::Key_Escape: {
+      const framework::CloseOutcome outcome = escape();
+      afterCommand(FrameworkAction::Exit);
+      if (outcome == framework::CloseOutcome::CloseWindow) closeFrame();
+      return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      const std::optional<framework::EnterOutcome> outcome = enterPressed(m_clock(), insideGrid(focused));
+      if (!outcome || *outcome == framework::EnterOutcome::LeaveToGrid) return false;
+      if (*outcome == framework::EnterOutcome::Save)
+        afterCommand(FrameworkAction::Save);
+      else
+        focusNextChild();
+      return true;
+    }
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      if (focused == nullptr || insideGrid(focused)) return false;
+      return moveByArrow(event->key() == Qt::Key_Down);
+    default:
+      return false;
+  }
+}
+
+bool TFBaseForm7::moveByArrow(bool down) {
+  QWidget* focused = QApplication::focusWidget();
+  QWidget* w = focused;
+  do {
+    w = down ? w->nextInFocusChain() : w->previousInFocusChain();
+  } while (w != focused && !((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()));
+  if (w == focused || w->parentWidget() != focused->parentWidget()) return false;
+  w->setFocus(down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+void TFBaseForm7::closeEvent(QCloseEvent* event) {
+  if (!m_closeAllowed && closeRequested() == framework::CloseOutcome::Stay) {
+    afterCommand(FrameworkAction::Exit);
+    event->ignore();
+    return;
+  }
+  qApp->removeEventFilter(this);
+  event->accept();
+}
+
+}  // namespace backoffice::forms

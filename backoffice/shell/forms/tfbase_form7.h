@@ -1,0 +1,125 @@
+// tfbase_form7.h: TFBaseForm7, the base of every window that edits the
+// records of a table. It is the edit framework (EditController) bound to
+// widgets: the toolbar (MasterToolbar) with one action per framework action,
+// the edit controls gathered by name in tab order, the status list
+// (ListBox1) painting the framework's status lines in their colours, and the
+// keyboard: Enter, Esc and the arrows go to the framework before the
+// focused control sees them.
+//
+// A descendant builds its controls inside body(), names its edits "DB…",
+// "edt…" or "DateTime…", gives each data edit the property "dataField" (the
+// field it shows), sets its labels' buddies and colours (red key, maroon
+// required, see setLabelColour; a label of a required field that is neither
+// is turned maroon), gives a display-only edit an aqua base colour, marks an
+// edit that opens a pick list with the property "pickList" (A_LST is then
+// offered on it), and then calls createWindow().
+//
+// Invariants:
+//  - Buttons on the toolbar show exactly the visible actions, packed from
+//    the left in toolbar order: a hidden action leaves no gap.
+//  - Outside the edit states every data edit is read-only (sky blue) and
+//    out of the tab order; display-only edits (aqua) are never editable.
+//  - Every text typed into a data edit is in its field of the edit buffer
+//    before any command runs; after a command the edits show the buffer.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backoffice/shell/forms/message_box_questions.h"
+#include "backoffice/shell/framework/edit_controller.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QToolButton;
+
+namespace backoffice::forms {
+
+class TFBaseForm7 : public QWidget, public framework::EditController {
+  Q_OBJECT
+
+ public:
+  static const QColor kSkyBlue;     // the locked look of a data edit (166, 202, 240)
+  static const QColor kKeyLabel;    // red
+  static const QColor kRequiredLabel;  // maroon
+  static const QColor kDisplayOnly;    // aqua
+
+  // `questions` null: questions are asked with message boxes.
+  TFBaseForm7(data::Database& database, framework::EditTableSetup setup, framework::EditQuestions* questions,
+              QWidget* parent = nullptr);
+  ~TFBaseForm7() override;
+
+  // The framework's actions (QWidget's own action list is widgetActions()).
+  using EditController::actions;
+  QList<QAction*> widgetActions() const { return QWidget::actions(); }
+
+  // Runs a toolbar action as its button would.
+  framework::PerformResult runAction(framework::FrameworkAction action);
+  QAction* actionOf(framework::FrameworkAction action) const { return m_actions[index(action)]; }
+  QWidget* toolbar() const { return m_toolbar; }
+  QListWidget* statusListBox() const { return m_statusBox; }
+  const std::vector<QWidget*>& editControls() const { return m_editControls; }
+  const std::vector<QWidget*>& keyEdits() const { return m_keyEdits; }
+  // The clock of the Enter rule, in milliseconds (tests set their own).
+  void setClock(std::function<std::int64_t()> clock) { m_clock = std::move(clock); }
+
+  static void setLabelColour(QLabel* label, const QColor& colour);
+  static QColor labelColour(const QLabel* label);
+
+ protected:
+  // The area between the toolbar and the status list; descendants fill it.
+  QWidget* body() const { return m_body; }
+  // The toolbar button of each action, set by TFBaseForm0 (null: none).
+  void setToolbarButton(framework::FrameworkAction action, QToolButton* button);
+  // The buttons' left-to-right design order (default: the actions' order).
+  void setToolbarOrder(std::vector<framework::FrameworkAction> order) { m_toolbarOrder = std::move(order); }
+  // Gathers the controls, then the framework's creation (browse state).
+  void createWindow();
+  // After every command: the edits show the buffer, the status list its lines.
+  virtual void afterCommand(framework::FrameworkAction action);
+  void showBuffer();
+  void arrangeToolbar();
+
+  void refreshControls(framework::EditState state) override;
+  void FocusFirstField() override;
+  void focusFieldControl(const data::DataField& field) override;
+  void commitTypedValue() override;
+  void setBusy(bool busy) override;
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  static int index(framework::FrameworkAction action) { return static_cast<int>(action); }
+  void gatherEditControls();
+  void lockEditControls();
+  void unlockEditControls();
+  void applyKeyEditLocks(framework::EditState state);
+  void paintStatusList();
+  void typed(QLineEdit* edit, const QString& text);
+  bool handleKey(QKeyEvent* event);
+  bool moveByArrow(bool down);
+  void closeFrame();
+  static std::string fieldOf(const QWidget* control);
+
+  MessageBoxQuestions m_boxQuestions;
+  QWidget* m_toolbar = nullptr;
+  QWidget* m_body = nullptr;
+  QListWidget* m_statusBox = nullptr;
+  std::array<QAction*, framework::kFrameworkActionCount> m_actions{};
+  std::array<QToolButton*, framework::kFrameworkActionCount> m_buttons{};
+  std::vector<framework::FrameworkAction> m_toolbarOrder;
+  std::vector<QWidget*> m_editControls;
+  std::vector<QWidget*> m_keyEdits;
+  std::function<std::int64_t()> m_clock;
+  bool m_showingBuffer = false;
+  bool m_closeAllowed = false;
+};
+
+}  // namespace backoffice::forms

@@ -1,0 +1,212 @@
+// driver_window_test.cpp: the edit window base driven through the driver
+// window on the offscreen platform: the toolbar of each state (packed, no
+// gaps), the edits' locks, typing and a double Enter saving, the duplicate
+// key and blank key refusals, inquiry by a key prefix, the delete question,
+// and the Esc and close questions. Questions are answered from a script;
+// the Enter rule's clock is the test's.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "backoffice/data/data_fixture.h"
+#include "backoffice/shell/forms/tdrv_mast.h"
+#include "forms_fixture.h"
+
+namespace {
+
+using namespace backoffice::framework;
+using backoffice::data::Database;
+using backoffice::forms::TDRV_MAST;
+using backoffice::forms::TFBaseForm7;
+using A = FrameworkAction;
+
+class DriverWindowTest : public ::testing::Test {
+ protected:
+  DriverWindowTest() : dir({"DRV_MAST"}) {
+    formstest::application();
+    dir.add("DRV_MAST", {{"D_NO", "A10"}, {"D_NAME", "王大明"}});
+    dir.add("DRV_MAST", {{"D_NO", "A20"}, {"D_NAME", "李小華"}});
+    dir.add("DRV_MAST", {{"D_NO", "B10"}, {"D_NAME", "陳志強"}});
+  }
+  void SetUp() override {
+    db = std::make_unique<Database>(dir.path());
+    db->engine().settings().lockAttempts = 1;
+    window = std::make_unique<TDRV_MAST>(*db, &questions);
+    window->setClock([this] { return now; });
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override {
+    window.reset();
+    db.reset();
+  }
+
+  QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+  std::vector<QString> visibleButtons() {
+    std::vector<std::pair<int, QString>> found;
+    for (QToolButton* b : window->toolbar()->findChildren<QToolButton*>())
+      if (b->isVisibleTo(window.get())) found.emplace_back(b->x(), b->objectName());
+    std::sort(found.begin(), found.end());
+    std::vector<QString> names;
+    int expectedLeft = 4;
+    for (const auto& [left, name] : found) {
+      EXPECT_EQ(left, expectedLeft) << name.toStdString();  // packed: no gap
+      expectedLeft = left + 31;
+      names.push_back(name);
+    }
+    return names;
+  }
+  // Enter in the focused control at the test's clock.
+  void enter(std::int64_t atMs) {
+    now = atMs;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  }
+  // Types `text` key by key (Chinese characters as keys carrying their text).
+  void typeInto(const char* name, const QString& text) {
+    edit(name)->setFocus();
+    typeHere(text);
+  }
+  void typeHere(const QString& text) {
+    formstest::typeText(text);
+  }
+  StatusLine lastLine() {
+    const auto& lines = window->statusList().lines();
+    return lines.empty() ? StatusLine{} : lines.back();
+  }
+  std::set<QString> stored() {
+    std::set<QString> out;
+    for (auto& row : dir.rows("DRV_MAST")) out.insert(row.at("D_NO") + "=" + row.at("D_NAME"));
+    return out;
+  }
+
+  datatest::DataDir dir;
+  ScriptedQuestions questions;
+  std::unique_ptr<Database> db;
+  std::unique_ptr<TDRV_MAST> window;
+  std::int64_t now = 0;
+};
+
+TEST_F(DriverWindowTest, ToolbarAndEditsFollowTheState) {
+  EXPECT_EQ(visibleButtons(), (std::vector<QString>{"btnEXIT", "btnADD", "btnINQ", "btnMOD", "btnDEL", "btnHED",
+                                                    "btnTAL", "btnUPK", "btnDNK", "btnREFRESH"}));
+  EXPECT_TRUE(edit("DBEdit1")->isReadOnly());
+  EXPECT_EQ(edit("DBEdit1")->palette().color(QPalette::Base), TFBaseForm7::kSkyBlue);
+  EXPECT_EQ(edit("DBEdit2")->text(), "王大明");
+  EXPECT_EQ(window->browseModel()->rowCount(), 3);
+  ASSERT_EQ(window->keyEdits().size(), 1u);
+  EXPECT_EQ(window->keyEdits()[0], edit("DBEdit1"));
+
+  window->runAction(A::Add);
+  EXPECT_EQ(visibleButtons(), (std::vector<QString>{"btnEXIT", "btnWRT"}));
+  EXPECT_FALSE(edit("DBEdit1")->isReadOnly());
+  EXPECT_EQ(edit("DBEdit1")->text(), "");
+  EXPECT_FALSE(window->grid()->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), edit("DBEdit1"));
+  questions.answer(true);
+  window->runAction(A::Exit);
+
+  window->runAction(A::Modify);  // the key of a stored record stays
+  EXPECT_FALSE(edit("DBEdit1")->isEnabled());
+  EXPECT_TRUE(edit("DBEdit2")->isEnabled());
+  EXPECT_FALSE(edit("DBEdit2")->isReadOnly());
+  questions.answer(true);
+  window->runAction(A::Exit);
+  EXPECT_EQ(window->editState(), EditState::Browse);
+  EXPECT_TRUE(window->grid()->isEnabled());
+  EXPECT_TRUE(edit("DBEdit1")->isEnabled());
+}
+
+TEST_F(DriverWindowTest, TypedDriverIsSavedByADoubleEnter) {
+  window->runAction(A::Add);
+  typeInto("DBEdit1", "C10");
+  enter(1000);  // a single Enter moves on
+  EXPECT_EQ(QApplication::focusWidget(), edit("DBEdit2"));
+  typeHere(QStringLiteral("張三"));
+  enter(2000);
+  enter(2100);
+  EXPECT_EQ(lastLine(), (StatusLine{QStringLiteral("存檔完成ＯＫ！"), StatusColour::Blue}));
+  EXPECT_TRUE(stored().count(QStringLiteral("C10=張三")));
+  EXPECT_EQ(window->editState(), EditState::Add);  // adding goes on
+  EXPECT_EQ(edit("DBEdit1")->text(), "");
+  EXPECT_EQ(window->browseModel()->rowCount(), 4);
+  EXPECT_EQ(window->statusListBox()->item(window->statusListBox()->count() - 1)->foreground().color(),
+            QColor(0, 0, 255));
+}
+
+TEST_F(DriverWindowTest, SaveRefusalsLeaveTheTableAlone) {
+  struct Case {
+    const char* number;
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"", "無號", "司機編號"},  // nothing typed into the key
+      {"A10", "", "資料已存在!"},
+  };
+  const auto before = stored();
+  window->runAction(A::Add);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    typeInto("DBEdit1", QString::fromUtf8(c.number));
+    typeInto("DBEdit2", QString::fromUtf8(c.name));
+    window->runAction(A::Save);
+    EXPECT_EQ(lastLine().colour, StatusColour::Red);
+    EXPECT_TRUE(lastLine().text.contains(QString::fromUtf8(c.message))) << lastLine().text.toStdString();
+    EXPECT_EQ(window->editState(), EditState::Add);
+    EXPECT_EQ(stored(), before);
+  }
+}
+
+TEST_F(DriverWindowTest, InquiryByPrefixFindsAndSelectsTheDriver) {
+  window->runAction(A::Inquiry);
+  typeInto("DBEdit1", "B");
+  window->runAction(A::Save);
+  EXPECT_EQ(window->editState(), EditState::Browse);
+  EXPECT_EQ(edit("DBEdit1")->text(), "B10");
+  EXPECT_EQ(edit("DBEdit2")->text(), "陳志強");
+  EXPECT_EQ(window->grid()->currentIndex().row(), 2);
+}
+
+TEST_F(DriverWindowTest, DeleteAsksFirstAndListFollows) {
+  window->grid()->setCurrentIndex(window->browseModel()->index(1, 0));  // choose A20 in the list
+  EXPECT_EQ(edit("DBEdit2")->text(), "李小華");
+  questions.answer(false);
+  window->runAction(A::Delete);
+  EXPECT_EQ(stored().size(), 3u);
+  questions.answer(true);
+  window->runAction(A::Delete);
+  EXPECT_EQ(questions.asked().back(), "是否確定刪除?");
+  EXPECT_EQ(stored(), (std::set<QString>{"A10=王大明", "B10=陳志強"}));
+  EXPECT_EQ(window->editState(), EditState::Browse);
+  EXPECT_EQ(window->browseModel()->rowCount(), 2);
+}
+
+TEST_F(DriverWindowTest, EscAndCloseAskBeforeAbandoningAnEdit) {
+  window->runAction(A::Add);
+  typeInto("DBEdit1", "D10");
+  QTest::keyClick(edit("DBEdit1"), Qt::Key_Escape);  // No: stays in add
+  EXPECT_EQ(questions.asked().back(), "是否放棄增修？【司機資料建檔】");
+  EXPECT_EQ(window->editState(), EditState::Add);
+  EXPECT_EQ(edit("DBEdit1")->text(), "D10");
+  EXPECT_FALSE(window->close());  // closing asks the same; No keeps it open
+  EXPECT_EQ(questions.asked().size(), 2u);
+  questions.answer(true);
+  QTest::keyClick(edit("DBEdit1"), Qt::Key_Escape);
+  EXPECT_EQ(window->editState(), EditState::Browse);
+  EXPECT_EQ(stored().size(), 3u);
+  EXPECT_EQ(edit("DBEdit1")->text(), "A10");
+  window->setFocus();
+  QTest::keyClick(window.get(), Qt::Key_Escape);  // browse: the window closes, no question
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(questions.asked().size(), 3u);
+}
+
+}  // namespace
