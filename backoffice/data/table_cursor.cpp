@@ -416,27 +416,29 @@ void TableCursor::refresh() {
     return;
   }
   check("reread", m_table->refreshRecord());
-  if (!inView()) {
-    // The record left the view (deleted or rekeyed elsewhere): on to the next.
-    bool found = false;
-    while (!found) {
-      auto moved = m_table->skip(1);
-      check("skip", moved.status());
-      if (*moved != engine::SkipOutcome::Moved) break;
-      if (hidden()) continue;
-      if (!keyInRange()) break;
-      found = true;
-    }
-    if (found) {
-      m_empty = m_eof = m_bof = false;
-    } else if (positionLast()) {
-      m_empty = m_bof = false;
-      m_eof = true;
-    } else {
-      becomeEmpty();
-    }
-  }
+  // The record left the view (deleted or rekeyed elsewhere): on to the next.
+  if (!inView()) moveOnToNextInView();
   afterMove();
+}
+
+void TableCursor::moveOnToNextInView() {
+  bool found = false;
+  while (!found) {
+    auto moved = m_table->skip(1);
+    check("skip", moved.status());
+    if (*moved != engine::SkipOutcome::Moved) break;
+    if (hidden()) continue;
+    if (!keyInRange()) break;
+    found = true;
+  }
+  if (found) {
+    m_empty = m_eof = m_bof = false;
+  } else if (positionLast()) {
+    m_empty = m_bof = false;
+    m_eof = true;
+  } else {
+    becomeEmpty();
+  }
 }
 
 // ---------------------------------------------------------------- keys
@@ -804,25 +806,7 @@ void TableCursor::deleteRecord() {
   if (!written.ok()) (void)m_table->refreshRecord();
   m_table->unlock();
   check("delete", written);
-  if (hidden()) {
-    bool found = false;
-    while (!found) {
-      auto moved = m_table->skip(1);
-      check("skip", moved.status());
-      if (*moved != engine::SkipOutcome::Moved) break;
-      if (hidden()) continue;
-      if (!keyInRange()) break;
-      found = true;
-    }
-    if (found) {
-      m_empty = m_eof = m_bof = false;
-    } else if (positionLast()) {
-      m_empty = m_bof = false;
-      m_eof = true;
-    } else {
-      becomeEmpty();
-    }
-  }
+  if (hidden()) moveOnToNextInView();
   afterMove();
 }
 

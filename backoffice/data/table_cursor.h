@@ -221,6 +221,9 @@ class TableCursor {
   bool stepInView(Direction direction);  // one step, over hidden records; false at the end
   bool positionFirst();
   bool positionLast();
+  // From a record that left the view: the next one in view, else the last
+  // one (at end), else empty.
+  void moveOnToNextInView();
   void becomeEmpty();
   void settle(bool positioned, bool atStart);
   void afterMove();
