@@ -1,6 +1,8 @@
 // code_page.cpp: see dbtool/code_page.h.
 #include "dbtool/code_page.h"
 
+#include "engine/code_page.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 
@@ -16,20 +18,6 @@ namespace dbtool {
 namespace {
 
 std::atomic<int> g_forcedCodePage{0};
-
-int codePageOfLocale() {
-  const char* names[] = {std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")};
-  for (const char* n : names) {
-    if (n == nullptr || *n == '\0') continue;
-    std::string s(n);
-    for (auto& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if (s.rfind("ZH_CN", 0) == 0 || s.rfind("ZH_SG", 0) == 0 || s.find("GBK") != std::string::npos ||
-        s.find("GB18030") != std::string::npos || s.find("GB2312") != std::string::npos)
-      return 936;
-    return 950;
-  }
-  return 950;
-}
 
 std::string convert(std::string_view in, const char* to, const char* from) {
   iconv_t cd = iconv_open(to, from);
@@ -74,7 +62,7 @@ const char* iconvName(int codePage) { return codePage == 936 ? "CP936" : "CP950"
 int activeCodePage() {
   int forced = g_forcedCodePage.load();
   if (forced != 0) return forced;
-  static const int fromLocale = codePageOfLocale();
+  static const int fromLocale = engine::processCodePage();
   return fromLocale;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/code_page.h"
 #include "engine/status.h"
 
 namespace engine {
@@ -47,7 +48,7 @@ struct Settings {
   int lockDelayMs = 100;        // pause between two tries
   bool readOnly = false;        // tables are opened read-only
   int compatibility = 30;       // file format level of created tables (30 = Visual FoxPro)
-  int codePage = 950;           // code page of created tables: 950 Big5 or 936 GBK
+  int codePage = processCodePage();  // code page of created tables: 950 Big5 or 936 GBK (the process locale's)
   std::size_t indexCacheBytes = 8u << 20;  // page cache bound per index file
 };
 
