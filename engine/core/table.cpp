@@ -1036,9 +1036,16 @@ Status Table::writeRecordAt(std::uint32_t recordNumber, bool isNew) {
       ENGINE_RETURN_IF_ERROR(acquire(kAppendLockOffset, 1));
       took = true;
     }
-    std::uint32_t n = 0;
-    Status st = m_store->append(m_record.data(), &n);
+    // The new record is locked before it is counted: another station that
+    // sees it and changes it must wait until its keys are in the index, or it
+    // would look for keys not yet there.
+    Status st = m_store->refreshCount();
+    std::uint32_t n = m_store->count() + 1;
+    bool tookRecord = false;
+    if (st.ok()) st = lockFor(n, &tookRecord);
+    if (st.ok()) st = m_store->append(m_record.data(), &n);
     if (st.ok()) st = updateIndexes(nullptr, m_record.data(), n);
+    if (tookRecord) m_store->file().unlock(recordLockOffset(n), 1);
     if (took) m_store->file().unlock(kAppendLockOffset, 1);
     if (!st.ok()) return st;
     m_recordNumber = n;
