@@ -160,6 +160,39 @@ Status renameFile(const std::string& from, const std::string& to) {
   return Status::success();
 }
 
+namespace {
+
+char lowerAscii(char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+
+bool wildcardMatch(std::string_view name, std::string_view pattern) {
+  // Iterative match with one backtrack point for the last "*".
+  std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool matchesFilePattern(std::string_view name, std::string_view pattern) {
+  if (wildcardMatch(name, pattern)) return true;
+  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+         name.find('.') == std::string_view::npos && wildcardMatch(name, pattern.substr(0, pattern.size() - 2));
+}
+
 std::string resolveCaseInsensitive(const std::string& path) {
   if (exists(path)) return path;
   auto slash = path.find_last_of('/');

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/status.h"
 
@@ -72,6 +73,10 @@ bool exists(const std::string& path);
 Status removeFile(const std::string& path);
 // Renames atomically over an existing file.
 Status renameFile(const std::string& from, const std::string& to);
+// True when a file name matches a pattern the way the office's file searches
+// did: "*" any run, "?" any one character, letter case ignored, and "X.*"
+// also takes "X" without an extension.
+bool matchesFilePattern(std::string_view name, std::string_view pattern);
 // Finds `name` in its directory regardless of letter case (tables made on other
 // systems may be "VND_MAST.DBF" or "vnd_mast.dbf"). Returns the path as it
 // exists, or the input unchanged when nothing matches.

@@ -15,37 +15,10 @@ namespace launcher::files {
 
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool wildcardMatch(std::string_view name, std::string_view pattern) {
-  // Iterative match with one backtrack point for the last "*".
-  std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 }  // namespace
 
 bool matchesPattern(std::string_view name, std::string_view pattern) {
-  if (wildcardMatch(name, pattern)) return true;
-  // "X.*" also takes "X" without an extension.
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
-    return wildcardMatch(name, pattern.substr(0, pattern.size() - 2));
-  return false;
+  return engine::io::matchesFilePattern(name, pattern);
 }
 
 std::vector<std::string> listMatching(const std::string& directory, std::string_view pattern) {

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file.h"
+
 namespace {
 
 constexpr const char* kUsage =
@@ -30,33 +32,7 @@ constexpr const char* kUsage =
     "  -a  add the files matching each PATTERN (wildcards * and ?, letter case\n"
     "      ignored, in the pattern's directory) to ARCHIVE, creating it if needed\n";
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool wildcardMatch(std::string_view name, std::string_view pattern) {
-  std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-bool matches(std::string_view name, std::string_view pattern) {
-  if (wildcardMatch(name, pattern)) return true;
-  return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-         name.find('.') == std::string_view::npos && wildcardMatch(name, pattern.substr(0, pattern.size() - 2));
-}
+bool matches(std::string_view name, std::string_view pattern) { return engine::io::matchesFilePattern(name, pattern); }
 
 struct Match {
   std::string path;  // to read

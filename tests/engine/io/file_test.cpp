@@ -51,3 +51,23 @@ TEST(File, LocksOfOneHandleExcludeAnotherHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(File, NamesMatchPatternsAsTheOfficesFileSearchesDid) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"SAL_MAST.DBF", "*.dbf", true},  {"sal_mast.dbf", "SAL_MAST.*", true}, {"#A1B2.tmp", "#*.*", true},
+      {"README", "*.*", true},          {"VND_MAST.CDX", "*.dbf", false},     {"AB.DBF", "?.DBF", false},
+      {"ABC.DBF", "A?C.dbf", true},     {"X", "X.*", true},                   {"XY", "X.*", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " ~ " + c.pattern);
+    EXPECT_EQ(engine::io::matchesFilePattern(c.name, c.pattern), c.matches);
+  }
+}
+
+}  // namespace
