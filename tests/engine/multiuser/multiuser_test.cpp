@@ -263,23 +263,20 @@ void killMidAppends(int accessMode, const std::string& path) {
 
 TEST(MultiUser, AProcessKilledInTheMiddleOfAppendsLeavesATableThatAReindexMakesConsistent) {
   testsupport::TempDir dir;
-  {
-    SCOPED_TRACE("shared");
-    const std::string path = dir.file("KILLS.dbf");
-    killMidAppends(0, path);
-    EXPECT_EQ(runDbfcheck(path), 0) << checkOutput(path);
-  }
-  {
-    SCOPED_TRACE("exclusive");
-    const std::string path = dir.file("KILLX.dbf");
-    killMidAppends(1, path);
-    // Written back lazily, the header may count fewer records than the file
-    // holds (the launcher's header repair counts them again); the index
-    // itself must agree with the records the header counts.
+  for (int accessMode : {0, 1}) {
+    SCOPED_TRACE(accessMode == 0 ? "shared" : "exclusive");
+    const std::string path = dir.file(accessMode == 0 ? "KILLS.dbf" : "KILLX.dbf");
+    killMidAppends(accessMode, path);
+    // A kill between writing a record and counting it (always possible;
+    // likelier in exclusive use, which counts a window at a time) leaves the
+    // header counting fewer records than the file holds: the launcher's header
+    // repair counts them again. The index must agree with the counted records.
     const int rc = runDbfcheck(path);
     const std::string out = checkOutput(path);
-    EXPECT_EQ(out.find("missing from the tag"), std::string::npos) << out;
-    EXPECT_EQ(out.find("records do not give"), std::string::npos) << out;
+    std::size_t indexProblems = 0;
+    for (std::size_t at = out.find("PROBLEM:"); at != std::string::npos; at = out.find("PROBLEM:", at + 1))
+      if (out.compare(at, 23, "PROBLEM: the file size ") != 0) ++indexProblems;
+    EXPECT_EQ(indexProblems, 0u) << out;
     EXPECT_NE(out.find("Tag ID"), std::string::npos) << out;
     EXPECT_LE(rc, 1);
   }
