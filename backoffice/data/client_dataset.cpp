@@ -433,11 +433,7 @@ void ClientDataSet::checkRow() const {
       throw DataError(DataErrorKind::FieldRequired, "Field '" + f->displayLabel().toStdString() + "' must have a value",
                       f->name());
     if (f->type() == FieldType::String && !v.isNull()) {
-      QString problem = f->fitProblem(v.toString());
-      if (!problem.isEmpty())
-        throw DataError(
-            problem.contains(QLatin1String("code page")) ? DataErrorKind::NotInCodePage : DataErrorKind::FieldTooLong,
-            problem.toStdString(), f->name());
+      if (std::optional<DataError> problem = f->fitError(v.toString())) throw *problem;
     }
   }
 }

@@ -70,21 +70,30 @@ void DataField::setEditText(const QString& text) {
 }
 
 QString DataField::fitProblem(const QString& text) const {
+  const std::optional<DataError> error = fitError(text);
+  return error ? error->text() : QString();
+}
+
+std::optional<DataError> DataField::fitError(const QString& text) const {
   const std::string label = "field '" + m_def.label().toStdString() + "' (" + m_def.name + ")";
   qsizetype length = text.size();
   if (m_dataSet->codePage() != 0) {
     QString bad;
     auto bytes = TextCodec(m_dataSet->codePage()).encode(text, &bad);
     if (!bytes)
-      return QString::fromStdString(label + ": the character " + bad.toStdString() + " has no form in code page " +
-                                    std::to_string(m_dataSet->codePage()));
+      return DataError(DataErrorKind::NotInCodePage,
+                       label + ": the character " + bad.toStdString() + " has no form in code page " +
+                           std::to_string(m_dataSet->codePage()),
+                       m_def.name);
     length = static_cast<qsizetype>(bytes->size());
   }
   if (m_def.size > 0 && length > m_def.size)
-    return QString::fromStdString(label + " holds " + std::to_string(m_def.size) +
-                                  (m_dataSet->codePage() != 0 ? " bytes" : " characters") + "; the value has " +
-                                  std::to_string(length));
-  return QString();
+    return DataError(DataErrorKind::FieldTooLong,
+                     label + " holds " + std::to_string(m_def.size) +
+                         (m_dataSet->codePage() != 0 ? " bytes" : " characters") + "; the value has " +
+                         std::to_string(length),
+                     m_def.name);
+  return std::nullopt;
 }
 
 ClientDataSet& DataField::nestedDataSet() const {

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QString>
 
+#include "backoffice/data/data_error.h"
 #include "backoffice/data/field_def.h"
 
 namespace backoffice::data {
@@ -77,6 +78,9 @@ class DataField {
   // Why `text` cannot be stored in this field (too long for its size in the
   // dataset's code page, or a character outside it); empty when it can.
   QString fitProblem(const QString& text) const;
+  // The same as the error a store would raise (FieldTooLong or NotInCodePage,
+  // naming the field); nullopt when it fits.
+  std::optional<DataError> fitError(const QString& text) const;
 
   // The nested dataset of a DataSet field.
   ClientDataSet& nestedDataSet() const;

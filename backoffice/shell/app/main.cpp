@@ -13,6 +13,7 @@
 #include "backoffice/shell/tfmain.h"
 #include "backoffice/shell/forms/tdrv_mast.h"
 #include "backoffice/shell/forms/tprd_mast.h"
+#include "backoffice/shell/forms/tvnd_mast.h"
 
 int main(int argc, char** argv) {
   using namespace backoffice::shell;
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   if (mainWindow.isRefused()) return 1;
   mainWindow.registerWorkWindow(QStringLiteral("DRV_MAST"),
                                 [&] { return new backoffice::forms::TDRV_MAST(dataModule->database()); });
+  mainWindow.registerWorkWindow(QStringLiteral("VND_MAST"),
+                                [&] { return new backoffice::forms::TVND_MAST(dataModule->database()); });
   mainWindow.registerWorkWindow(QStringLiteral("PRD_MAST"),
                                 [&] { return new backoffice::forms::TPRD_MAST(dataModule->database()); });
   // Without a window manager "maximised" means nothing: start at full size.

@@ -5,6 +5,8 @@
 #include <QBrush>
 #include <QFont>
 
+#include "backoffice/data/data_error.h"
+
 namespace backoffice::forms {
 
 BrowseModel::BrowseModel(data::Database& database, const std::string& tableName, const std::string& indexTag,
@@ -36,9 +38,9 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return row.cells[static_cast<std::size_t>(index.column())];
     case Qt::ForegroundRole:
-      return row.deleted ? QVariant(QBrush(Qt::red)) : QVariant();
+      return isDeletedNow(row) ? QVariant(QBrush(Qt::red)) : QVariant();
     case Qt::FontRole:
-      if (row.deleted) {
+      if (isDeletedNow(row)) {
         QFont font;
         font.setStrikeOut(true);
         return font;
@@ -46,6 +48,17 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const {
       return {};
     default:
       return {};
+  }
+}
+
+bool BrowseModel::isDeletedNow(const Row& row) const {
+  // The mark as it is in the file when the row is drawn: another station
+  // may have deleted the record since the row was read. The cursor keeps
+  // its position.
+  try {
+    return row.recordNumber != 0 && m_cursor->isRecordDeleted(row.recordNumber);
+  } catch (const data::DataError&) {
+    return row.deleted;
   }
 }
 

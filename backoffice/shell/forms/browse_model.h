@@ -56,6 +56,7 @@ class BrowseModel : public QAbstractTableModel {
     std::vector<QString> cells;
   };
   Row readCurrent();
+  bool isDeletedNow(const Row& row) const;
 
   std::unique_ptr<data::TableCursor> m_cursor;
   std::vector<BrowseColumn> m_columns;

@@ -3,6 +3,7 @@
 // afterCommand() shows the buffer and the status lines again.
 #include "backoffice/shell/forms/tfbase_form7.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -122,6 +123,13 @@ void TFBaseForm7::gatherEditControls() {
       m_editControls.push_back(w);
   }
   for (QWidget* control : m_editControls) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+      // Buttons are left out of the tab order; one with a red font is a
+      // marked button, locked with the key edits in modify.
+      button->setFocusPolicy(Qt::ClickFocus);
+      if (button->palette().color(QPalette::ButtonText) == kKeyLabel) m_keyEdits.push_back(button);
+      continue;
+    }
     auto* edit = qobject_cast<QLineEdit*>(control);
     if (edit == nullptr) continue;
     if (edit->palette().color(QPalette::Base) == kDisplayOnly) {
@@ -189,7 +197,14 @@ void TFBaseForm7::arrangeToolbar() {
 void TFBaseForm7::lockEditControls() {
   for (QWidget* control : m_editControls) {
     auto* edit = qobject_cast<QLineEdit*>(control);
-    if (edit == nullptr || edit->property("displayOnly").toBool()) continue;
+    if (edit == nullptr) {
+      // A button beside an edit (a pick list's "...") works only while editing.
+      const QString name = control->objectName();
+      control->setEnabled(!(qobject_cast<QAbstractButton*>(control) != nullptr || name.startsWith(QLatin1String("edt")) ||
+                            name.startsWith(QLatin1String("DB"))));
+      continue;
+    }
+    if (edit->property("displayOnly").toBool()) continue;
     edit->setEnabled(true);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
@@ -203,7 +218,9 @@ void TFBaseForm7::unlockEditControls() {
   for (QWidget* control : m_editControls) {
     auto* edit = qobject_cast<QLineEdit*>(control);
     if (edit == nullptr) {
-      control->setEnabled(true);
+      // A button with an aqua font keeps the enabled state its window gave it.
+      auto* button = qobject_cast<QAbstractButton*>(control);
+      if (button == nullptr || button->palette().color(QPalette::ButtonText) != kDisplayOnly) control->setEnabled(true);
       continue;
     }
     if (edit->property("displayOnly").toBool()) continue;
@@ -248,9 +265,9 @@ void TFBaseForm7::typed(QLineEdit* edit, const QString& text) {
   guarded([&] {
     data::ClientDataSet& buffer = masterData();
     data::DataField& field = buffer.fieldByName(fieldOf(edit));
-    const QString problem = field.fitProblem(text);
-    if (!problem.isEmpty()) {
-      ShowStatus(problem, framework::StatusColour::Red);
+    // Too long, or a character the table cannot hold: said in the office's words.
+    if (const std::optional<data::DataError> problem = field.fitError(text)) {
+      ShowStatus(messageOf(*problem), framework::StatusColour::Red);
       return;
     }
     if (buffer.state() == data::DataSetState::Browse) buffer.edit();

@@ -85,6 +85,7 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   virtual void afterCommand(framework::FrameworkAction action);
   void showBuffer();
   void arrangeToolbar();
+  void paintStatusList();
 
   void refreshControls(framework::EditState state) override;
   void FocusFirstField() override;
@@ -101,7 +102,6 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   void lockEditControls();
   void unlockEditControls();
   void applyKeyEditLocks(framework::EditState state);
-  void paintStatusList();
   void typed(QLineEdit* edit, const QString& text);
   bool handleKey(QKeyEvent* event);
   bool moveByArrow(bool down);

@@ -159,7 +159,7 @@ PerformResult EditController::perform(FrameworkAction action) {
       case FrameworkAction::Save: runSave(); break;
       case FrameworkAction::Refresh: runRefresh(); break;
       case FrameworkAction::ClearStatus: runClearStatus(); break;
-      default: break;  // the window's own (pick list, look-up, print) or none
+      default: runWindowAction(action); break;  // the window's own (pick list, look-up, print) or none
     }
   });
   return PerformResult::Done;
@@ -179,6 +179,12 @@ CloseOutcome EditController::runExit() {
   if (m_masterData.isActive()) m_masterData.cancelUpdates();
   SetEditState(EditState::Browse);
   return CloseOutcome::Stay;
+}
+
+void EditController::abandonEdits() {
+  m_updateBuffer.cancelUpdates();
+  if (m_masterData.isActive()) m_masterData.cancelUpdates();
+  SetEditState(EditState::Browse);
 }
 
 CloseOutcome EditController::closeRequested() {

@@ -37,6 +37,7 @@
 #include "backoffice/data/client_dataset.h"
 #include "backoffice/data/database.h"
 #include "backoffice/data/table_cursor.h"
+#include "backoffice/data/text_codec.h"
 #include "backoffice/data/tko_data_set_provider.h"
 #include "backoffice/shell/framework/edit_questions.h"
 #include "backoffice/shell/framework/edit_state.h"
@@ -172,6 +173,9 @@ class EditController {
   // Before=true just before an apply in modify, delete, change-number;
   // false just after one in add, modify, change-number.
   virtual void ApplyStep(bool before) { (void)before; }
+  // The actions the framework has no handler for (A_LST, A_ELSINQ, A_ADM,
+  // A_PRN, …), run when offered; errors escape to the status list.
+  virtual void runWindowAction(FrameworkAction action) { (void)action; }
 
   // Widget bindings: focus the control of `field` (the required-field check);
   // the window moves the focus to the status list so that a value still being
@@ -186,6 +190,11 @@ class EditController {
   virtual void refreshControls(EditState state) { (void)state; }
 
   void registerTable(data::TableCursor& table) { m_tables.push_back(&table); }
+  // Leaves any edit state for browse without a question: input not yet
+  // saved is dropped (a look-up that shows another record).
+  void abandonEdits();
+  // cdsMaster is read again from the list's current record.
+  void reloadMasterData();
   QString text(const TwoWordings& wording) const { return wording.forCodePage(m_codePage); }
   // An error's message, fields named by their labels in the registered datasets.
   QString messageOf(const std::exception& error) const;
@@ -193,7 +202,6 @@ class EditController {
 
  private:
   void requireCurrentRecord();
-  void reloadMasterData();
   void positionMasterOnView();
   void onViewScrolled();
   void beforeApply();
@@ -220,7 +228,7 @@ class EditController {
   data::Bookmark m_bookmark;
   int m_nestedChangeCount = 0;
   std::optional<std::int64_t> m_lastEnterMs;
-  int m_codePage = 950;
+  int m_codePage = data::TextCodec::processCodePage();
 };
 
 }  // namespace backoffice::framework
