@@ -6,6 +6,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
 
 #include "backoffice/shell/shell_prompts.h"
 #include "backoffice/shell/tdmain.h"
@@ -43,6 +45,13 @@ TFMAIN::TFMAIN(TDMAIN& dataModule, ShellPrompts& prompts, QWidget* parent)
   addOpenAction(printing, QStringLiteral("SAL_PRNT"), QStringLiteral("司機商品送貨清單"));
   addOpenAction(printing, QStringLiteral("GLO_PRNT"), QStringLiteral("司機客戶送貨清單"));
 
+  connect(mdiArea(), &QMdiArea::subWindowActivated, this, &TFMAIN::mergeWindowMenu);
+  // Ctrl+L opens the active window's own menu.
+  auto* openOwnMenu = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
+  connect(openOwnMenu, &QShortcut::activated, this, [this] {
+    if (!m_mergedMenu.isNull()) menuBar()->setActiveAction(m_mergedMenu);
+  });
+
   if (m_dataModule.launchRefused()) {
     m_refused = true;
     this->prompts().warn(this, kCaption, QStringLiteral("請由QMT.EXE進入!"));
@@ -58,6 +67,18 @@ void TFMAIN::addOpenAction(QMenu* menu, const QString& kind, const QString& capt
   action->setObjectName(QStringLiteral("A_") + kind);
   connect(action, &QAction::triggered, this, [this, kind] { openWorkWindow(kind); });
   menu->addAction(action);
+}
+
+void TFMAIN::mergeWindowMenu(QMdiSubWindow* active) {
+  QMenu* own = nullptr;
+  if (active != nullptr && active->widget() != nullptr)
+    own = active->widget()->findChild<QMenu*>(QStringLiteral("L1"), Qt::FindDirectChildrenOnly);
+  if (!m_mergedMenu.isNull() && (own == nullptr || m_mergedMenu != own->menuAction()))
+    menuBar()->removeAction(m_mergedMenu);
+  m_mergedMenu = nullptr;
+  if (own == nullptr) return;
+  menuBar()->addAction(own->menuAction());
+  m_mergedMenu = own->menuAction();
 }
 
 void TFMAIN::registerWorkWindow(const QString& kind, WindowFactory factory) {

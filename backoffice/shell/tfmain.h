@@ -10,6 +10,7 @@
 // Invariants:
 //  - At most one window of each kind exists; closing it lets the next open
 //    action make a fresh one.
+//  - The menu bar shows the own menu of the active work window, and only its.
 //  - isRefused() is true exactly when the data module refused the run; the
 //    refusal box has then been shown and the program must end.
 #pragma once
@@ -22,6 +23,7 @@
 
 #include "backoffice/shell/tfbase_form4.h"
 
+class QAction;
 class QMdiSubWindow;
 
 namespace backoffice::shell {
@@ -56,10 +58,14 @@ class TFMAIN : public TFBaseForm4 {
   };
 
   void addOpenAction(QMenu* menu, const QString& kind, const QString& caption);
+  // Shows the active work window's own menu (a child QMenu named "L1") at
+  // the right end of the menu bar, in place of the previous window's.
+  void mergeWindowMenu(QMdiSubWindow* active);
 
   TDMAIN& m_dataModule;
   bool m_refused = false;
   std::map<QString, WorkWindowKind> m_kinds;
+  QPointer<QAction> m_mergedMenu;
 };
 
 }  // namespace backoffice::shell

@@ -3,6 +3,8 @@
 // afterCommand() shows the buffer and the status lines again.
 #include "backoffice/shell/forms/tfbase_form7.h"
 
+#include "backoffice/shell/forms/grid_row_editing.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -85,6 +88,38 @@ TFBaseForm7::TFBaseForm7(data::Database& database, framework::EditTableSetup set
     addAction(action);
     m_actions[index(which)] = action;
   }
+  // The grid-row actions share Ctrl+I, Ctrl+A and Ctrl+D with inquiry, add
+  // and delete; those are offered in browse only and these in the edit
+  // states only, so one key never names two offered actions.
+  const struct {
+    RowAction which;
+    const char* name;
+    const char* hint;
+    const char* keys;
+  } rowDefinitions[] = {{RowAction::Insert, "B_INSERT", "插入一列", "Ctrl+I"},
+                        {RowAction::Append, "B_APPEND", "新增一列", "Ctrl+A"},
+                        {RowAction::Delete, "B_DELETE", "刪除本列", "Ctrl+D"}};
+  for (const auto& definition : rowDefinitions) {
+    auto* action = new QAction(QString::fromUtf8(definition.hint), this);
+    action->setObjectName(QString::fromLatin1(definition.name));
+    action->setShortcut(QKeySequence(QString::fromLatin1(definition.keys)));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setEnabled(false);
+    const RowAction which = definition.which;
+    connect(action, &QAction::triggered, this, [this, which] { runRowAction(which); });
+    addAction(action);
+    m_rowActions[static_cast<int>(which)] = action;
+  }
+
+  m_ownMenu = new QMenu(QStringLiteral("其他(&L)"), this);
+  m_ownMenu->setObjectName(QStringLiteral("L1"));
+  for (FrameworkAction which :
+       {FrameworkAction::Save, FrameworkAction::List, FrameworkAction::ElseInquiry, FrameworkAction::Admin}) {
+    QAction* item = m_ownMenu->addAction(QString::fromUtf8(framework::definitionOf(which).hint));
+    connect(item, &QAction::triggered, this, [this, which] { runAction(which); });
+    m_menuItems.emplace_back(which, item);
+  }
+
   statusList().setBeep([] { QApplication::beep(); });
   m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
   for (const framework::ActionDefinition& definition : framework::kActionDefinitions)
@@ -182,6 +217,11 @@ void TFBaseForm7::arrangeToolbar() {
     m_actions[index(definition.action)]->setEnabled(availability.enabled);
     m_actions[index(definition.action)]->setVisible(availability.visible);
   }
+  for (const auto& [which, item] : m_menuItems) {
+    item->setEnabled(actions().availability(which).enabled);
+    item->setVisible(actions().availability(which).visible);
+  }
+  for (QAction* rowAction : m_rowActions) rowAction->setEnabled(framework::isEditState(editState()));
   int left = 4;
   for (FrameworkAction which : m_toolbarOrder) {
     const framework::ActionAvailability& availability = actions().availability(which);
@@ -333,6 +373,35 @@ PerformResult TFBaseForm7::runAction(FrameworkAction action) {
   afterCommand(action);
   if (result == PerformResult::CloseWindow) closeFrame();
   return result;
+}
+
+void TFBaseForm7::runRowAction(RowAction which) {
+  if (!framework::isEditState(editState())) return;
+  // The first editable grid from the focused control outwards.
+  QAbstractItemView* grid = nullptr;
+  GridRowEditing* rows = nullptr;
+  for (QWidget* w = QApplication::focusWidget(); w != nullptr && w != this; w = w->parentWidget()) {
+    auto* view = qobject_cast<QAbstractItemView*>(w);
+    if (view == nullptr || view->editTriggers() == QAbstractItemView::NoEditTriggers) continue;
+    rows = dynamic_cast<GridRowEditing*>(view->model());
+    if (rows != nullptr) {
+      grid = view;
+      break;
+    }
+  }
+  if (grid == nullptr) return;
+  // The cell being typed in is finished first (its editor commits on losing the focus).
+  if (QApplication::focusWidget() != grid) grid->setFocus(Qt::OtherFocusReason);
+  const int row = grid->currentIndex().isValid() ? grid->currentIndex().row() : -1;
+  guarded([&] {
+    switch (which) {
+      case RowAction::Insert: rows->insertRowBefore(row); break;
+      case RowAction::Append: rows->appendRow(); break;
+      case RowAction::Delete: rows->deleteRow(row); break;
+    }
+  });
+  showBuffer();
+  paintStatusList();
 }
 
 void TFBaseForm7::closeFrame() {

@@ -37,6 +37,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QToolButton;
 
 namespace backoffice::forms {
@@ -62,6 +63,15 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   // Runs a toolbar action as its button would.
   framework::PerformResult runAction(framework::FrameworkAction action);
   QAction* actionOf(framework::FrameworkAction action) const { return m_actions[index(action)]; }
+  // The grid-row actions B_INSERT, B_APPEND, B_DELETE (offered in the edit
+  // states; they act on the focused editable grid, see grid_row_editing.h).
+  enum class RowAction { Insert, Append, Delete };
+  QAction* rowAction(RowAction which) const { return m_rowActions[static_cast<int>(which)]; }
+  void runRowAction(RowAction which);
+  // The window's own menu "其他(&L)" (object name "L1"): 存檔, 開窗, 查詢,
+  // 增修, following their actions; the main window shows it while this
+  // window is active.
+  QMenu* ownMenu() const { return m_ownMenu; }
   QWidget* toolbar() const { return m_toolbar; }
   QListWidget* statusListBox() const { return m_statusBox; }
   const std::vector<QWidget*>& editControls() const { return m_editControls; }
@@ -114,6 +124,9 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   QListWidget* m_statusBox = nullptr;
   std::array<QAction*, framework::kFrameworkActionCount> m_actions{};
   std::array<QToolButton*, framework::kFrameworkActionCount> m_buttons{};
+  std::array<QAction*, 3> m_rowActions{};
+  QMenu* m_ownMenu = nullptr;
+  std::vector<std::pair<framework::FrameworkAction, QAction*>> m_menuItems;
   std::vector<framework::FrameworkAction> m_toolbarOrder;
   std::vector<QWidget*> m_editControls;
   std::vector<QWidget*> m_keyEdits;
