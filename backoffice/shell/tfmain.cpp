@@ -59,7 +59,11 @@ TFMAIN::TFMAIN(TDMAIN& dataModule, ShellPrompts& prompts, QWidget* parent)
   setVersionText(m_dataModule.versionText());
 }
 
-TFMAIN::~TFMAIN() = default;
+TFMAIN::~TFMAIN() {
+  // Child windows closing while the main window goes away activate one
+  // another; the menu bar must not follow them any more.
+  disconnect(mdiArea(), nullptr, this, nullptr);
+}
 
 void TFMAIN::addOpenAction(QMenu* menu, const QString& kind, const QString& caption) {
   m_kinds[kind];
