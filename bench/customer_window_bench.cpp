@@ -1,0 +1,184 @@
+// customer_window_bench: the customer window on a data directory holding N
+// customers (default 100,000) and 20 drivers, on the offscreen platform in
+// shared use, as an office station runs it. Prints one "phase milliseconds"
+// line per phase: opening the window (the first of the run and once more), moving to the last record, the next
+// and prior moves there, a save in add state (median and worst of 200), a
+// modify and save, an inquiry by key prefix; then the peak resident memory.
+// Every phase is the window's own work: nothing reads the whole table.
+// Usage: customer_window_bench [N] [--dir DIR]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "backoffice/data/database.h"
+#include "backoffice/data/text_codec.h"
+#include "backoffice/shell/forms/tvnd_mast.h"
+#include "backoffice/shell/framework/edit_questions.h"
+#include "engine/engine.h"
+#include "engine/table.h"
+#include "schema/table_schema.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using backoffice::framework::FrameworkAction;
+
+double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "customer_window_bench: %s\n", what.c_str());
+  std::exit(1);
+}
+
+void makeData(const std::string& dir, long customers) {
+  engine::Engine e;
+  e.settings().accessMode = 1;
+  e.settings().safety = false;
+  e.settings().codePage = 950;
+  backoffice::data::TextCodec big5(950);
+  const auto* vndDef = schema::findTable("VND_MAST");
+  const auto* drvDef = schema::findTable("DRV_MAST");
+  engine::Table* drv = e.create(dir + "/DRV_MAST.dbf", drvDef->fields, drvDef->tags);
+  engine::Table* vnd = e.create(dir + "/VND_MAST.dbf", vndDef->fields, vndDef->tags);
+  if (drv == nullptr || vnd == nullptr) die("cannot create the tables: " + e.lastErrorMessage());
+  char text[32];
+  for (int d = 1; d <= 20; ++d) {
+    if (!drv->appendStart().ok()) die("DRV_MAST");
+    drv->blank();
+    std::snprintf(text, sizeof text, "%03d", d);
+    (void)drv->field("D_NO")->assign(text);
+    (void)drv->field("D_NAME")->assign(*big5.encode(QStringLiteral("司機%1").arg(d)));
+    if (!drv->append().ok()) die("DRV_MAST");
+  }
+  const std::string name = *big5.encode(QStringLiteral("早餐店"));
+  const std::string address = *big5.encode(QStringLiteral("台北市中正區重慶南路一段"));
+  // Numbers 00000 to 99999: the field holds five digits.
+  for (long c = 0; c < customers; ++c) {
+    if (!vnd->appendStart().ok()) die("VND_MAST");
+    vnd->blank();
+    std::snprintf(text, sizeof text, "%05ld", c);
+    (void)vnd->field("V_NO")->assign(text);
+    (void)vnd->field("V_NAME")->assign(name + text);
+    std::snprintf(text, sizeof text, "02%08ld", (c * 7919) % 100000000);
+    (void)vnd->field("V_OTEL")->assign(text);
+    (void)vnd->field("V_AD")->assign(address);
+    (void)vnd->field("V_SORT")->assign(c % 3 == 0 ? "1" : " ");
+    std::snprintf(text, sizeof text, "%02ld", 1 + c % 40);
+    (void)vnd->field("V_LINE")->assign(text);
+    std::snprintf(text, sizeof text, "%03ld", 1 + c % 20);
+    (void)vnd->field("D_NO")->assign(text);
+    if (!vnd->append().ok()) die("VND_MAST");
+  }
+  if (e.closeAll() != 0) die("closing: " + e.lastErrorMessage());
+}
+
+class NoQuestions : public backoffice::framework::EditQuestions {
+ public:
+  bool askYesNo(const QString&) override { return true; }
+};
+
+void print(const char* phase, double ms) { std::printf("%-22s %9.3f ms\n", phase, ms); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long customers = 100000;  // at most 100,000: five-digit numbers
+  std::string dir;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--dir" && i + 1 < argc)
+      dir = argv[++i];
+    else
+      customers = std::atol(argv[i]);
+  }
+  if (customers < 1 || customers > 100000) die("N must be 1 to 100000");
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  bool removeDir = false;
+  if (dir.empty()) {
+    dir = (std::filesystem::temp_directory_path() / ("customer_bench_" + std::to_string(::getpid()))).string();
+    removeDir = true;
+  }
+  std::filesystem::create_directories(dir);
+  auto t0 = Clock::now();
+  makeData(dir, customers);
+  std::printf("customers %ld, data made in %.2f s (not counted)\n", customers,
+              std::chrono::duration<double>(Clock::now() - t0).count());
+
+  {
+    backoffice::data::Database database(dir);
+    NoQuestions questions;
+    t0 = Clock::now();
+    backoffice::forms::TVND_MAST window(database, &questions);
+    window.resize(900, 600);
+    window.show();
+    QCoreApplication::processEvents();
+    print("open window", millis(Clock::now() - t0));
+
+    t0 = Clock::now();
+    window.runAction(FrameworkAction::Last);
+    QCoreApplication::processEvents();
+    print("move to last", millis(Clock::now() - t0));
+    if (window.masterData().fieldByName("V_NO").asString().toLong() != customers - 1) die("not on the last customer");
+
+    t0 = Clock::now();
+    for (int i = 0; i < 100; ++i) window.runAction(FrameworkAction::Prior);
+    for (int i = 0; i < 100; ++i) window.runAction(FrameworkAction::Next);
+    print("prior/next (each)", millis(Clock::now() - t0) / 200);
+
+    window.runAction(FrameworkAction::Add);
+    std::vector<double> saves;
+    for (int i = 0; i < 200; ++i) {
+      window.masterData().edit();
+      window.masterData().fieldByName("V_NO").setString(QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')));
+      window.masterData().fieldByName("V_NAME").setString(QStringLiteral("新客戶%1").arg(i));
+      window.masterData().fieldByName("D_NO").setString(QStringLiteral("007"));
+      t0 = Clock::now();
+      window.runAction(FrameworkAction::Save);
+      saves.push_back(millis(Clock::now() - t0));
+      if (window.statusList().lines().back().text != QStringLiteral("存檔完成ＯＫ！")) die("a save in add failed");
+    }
+    std::sort(saves.begin(), saves.end());
+    print("save in add (median)", saves[saves.size() / 2]);
+    print("save in add (worst)", saves.back());
+    window.runAction(FrameworkAction::Exit);
+
+    window.runAction(FrameworkAction::Last);
+    t0 = Clock::now();
+    window.runAction(FrameworkAction::Modify);
+    window.masterData().fieldByName("V_AD").setString(QStringLiteral("台北市"));
+    window.runAction(FrameworkAction::Save);
+    print("modify and save", millis(Clock::now() - t0));
+
+    t0 = Clock::now();
+    window.runAction(FrameworkAction::Inquiry);
+    window.masterData().fieldByName("V_NO").setString(QStringLiteral("5"));
+    window.runAction(FrameworkAction::Save);
+    print("inquiry by prefix", millis(Clock::now() - t0));
+    if (window.masterData().fieldByName("V_NO").asString() != QStringLiteral("50000")) die("inquiry found the wrong customer");
+  }
+  {
+    // The first window of a run also pays for Qt's fonts and styles; a
+    // window opened again (the menu item after closing it) shows the window's own cost.
+    backoffice::data::Database database(dir);
+    NoQuestions questions;
+    t0 = Clock::now();
+    backoffice::forms::TVND_MAST window(database, &questions);
+    window.resize(900, 600);
+    window.show();
+    QCoreApplication::processEvents();
+    print("open window again", millis(Clock::now() - t0));
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak memory            %9.1f MB\n", usage.ru_maxrss / 1024.0);
+  if (removeDir) std::filesystem::remove_all(dir);
+  return 0;
+}
