@@ -432,7 +432,12 @@ void ClientDataSet::checkRow() const {
     if (f->isRequired() && (v.isNull() || (f->type() == FieldType::String && v.toString().isEmpty())))
       throw DataError(DataErrorKind::FieldRequired, "Field '" + f->displayLabel().toStdString() + "' must have a value",
                       f->name());
-    if (f->type() == FieldType::String && !v.isNull()) {
+    // A value read from the table that is wider than the dataset's field (a
+    // field narrower than the table's) stays as it is while nobody changes it:
+    // only new or changed texts must fit.
+    const bool unchanged = m_state == DataSetState::Edit && m_current >= 0 &&
+                           v == m_store->rows[static_cast<std::size_t>(m_current)].values[static_cast<std::size_t>(f->index())];
+    if (f->type() == FieldType::String && !v.isNull() && !unchanged) {
       if (std::optional<DataError> problem = f->fitError(v.toString())) throw *problem;
     }
   }

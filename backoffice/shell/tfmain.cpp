@@ -111,10 +111,13 @@ QMdiSubWindow* TFMAIN::openWorkWindow(const QString& kind) {
   }
   QWidget* content = entry.factory();
   content->setObjectName(kind);
+  // A window that was given its designed size keeps it inside the frame.
+  const QSize designed = content->testAttribute(Qt::WA_Resized) ? content->size() : QSize();
   QMdiSubWindow* frame = mdiArea()->addSubWindow(content);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   entry.window = frame;
   frame->show();
+  if (designed.isValid()) frame->resize(designed + (frame->size() - content->size()));
   mdiArea()->setActiveSubWindow(frame);
   return frame;
 }

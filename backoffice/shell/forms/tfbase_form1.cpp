@@ -40,6 +40,10 @@ TFBaseForm1::TFBaseForm1(data::Database& database, framework::EditTableSetup set
   m_panel->setObjectName(QStringLiteral("Panel2"));
   splitter->setStretchFactor(1, 1);
   layout->addWidget(splitter);
+  // A window that becomes active in browse state takes the keys in its list.
+  setFocusProxy(m_grid);
+  // The designed size of a master window: the list shows a screenful of rows.
+  resize(kDesignedSize);
 
   connect(m_grid, &QTableView::doubleClicked, this, [this] {
     if (actions().tag(FrameworkAction::Modify) != 3) runAction(FrameworkAction::Modify);

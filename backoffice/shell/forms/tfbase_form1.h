@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include <QSize>
+
 #include "backoffice/shell/forms/browse_model.h"
 #include "backoffice/shell/forms/tfbase_form0.h"
 
@@ -24,6 +26,8 @@ class TFBaseForm1 : public TFBaseForm0 {
   TFBaseForm1(data::Database& database, framework::EditTableSetup setup, framework::EditQuestions* questions,
               QWidget* parent = nullptr);
   ~TFBaseForm1() override;
+
+  static constexpr QSize kDesignedSize{760, 480};
 
   QTableView* grid() const { return m_grid; }
   BrowseModel* browseModel() const { return m_model; }

@@ -41,7 +41,7 @@ class CustomerWindowTest : public ::testing::Test {
     dir.add("VND_MAST", {{"V_NO", "00001"}, {"V_NAME", "美而美中正店"}, {"V_OTEL", "0223456789"},
                          {"V_SORT", "1"}, {"D_NO", "A10"}});
     dir.add("VND_MAST", {{"V_NO", "00002"}, {"V_NAME", "福利麵包"}, {"V_OTEL", "0227771111"}, {"D_NO", "Z99"}});
-    dir.add("VND_MAST", {{"V_NO", "00003"}, {"V_NAME", "晨間廚房"}, {"V_OTEL", "0312345678"}});
+    dir.add("VND_MAST", {{"V_NO", "00003"}, {"V_NAME", "晨間廚房"}, {"V_OTEL", "0312345678"}, {"V_HTEL", "0930577655"}});
   }
   void SetUp() override {
     db = std::make_unique<Database>(dir.path());
@@ -137,6 +137,19 @@ TEST_F(CustomerWindowTest, SaveRefusesMissingNameAndTakenNumber) {
   typeInto("DBEdit4", "123456789");
   EXPECT_EQ(edit("DBEdit4")->text(), "12345678");
   EXPECT_TRUE(lastLine().text.contains(QStringLiteral("住家電話"))) << lastLine().text.toStdString();
+}
+
+TEST_F(CustomerWindowTest, WiderHomePhoneFromTheTableSurvivesAnEdit) {
+  // The table holds 10 characters, the window 8: a stored mobile number is
+  // shown whole and kept when another field is changed.
+  window->runAction(A::Last);
+  EXPECT_EQ(edit("DBEdit4")->text(), "0930577655");
+  window->runAction(A::Modify);
+  typeInto("DBEdit2", QStringLiteral("晨間廚房二店"));
+  window->runAction(A::Save);
+  EXPECT_EQ(window->editState(), EditState::Browse) << lastLine().text.toStdString();
+  EXPECT_EQ(stored("00003", "V_NAME"), "晨間廚房二店");
+  EXPECT_EQ(stored("00003", "V_HTEL"), "0930577655");
 }
 
 TEST_F(CustomerWindowTest, DriverPickListFillsTheDriverNumber) {

@@ -203,8 +203,8 @@ TEST_F(DriverWindowTest, EscAndCloseAskBeforeAbandoningAnEdit) {
   EXPECT_EQ(window->editState(), EditState::Browse);
   EXPECT_EQ(stored().size(), 3u);
   EXPECT_EQ(edit("DBEdit1")->text(), "A10");
-  window->setFocus();
-  QTest::keyClick(window.get(), Qt::Key_Escape);  // browse: the window closes, no question
+  window->setFocus();  // the list, the window's focus in browse
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // browse: the window closes, no question
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(questions.asked().size(), 3u);
 }

@@ -154,3 +154,17 @@ TEST_F(MainWindowTest, RowActionsActOnTheFocusedEditableGridInEditStatesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, AnOpenedWindowTakesItsShortcutsAtOnce) {
+  choose("A_VND_MAST");
+  QCoreApplication::processEvents();
+  TFBaseForm7* customers = content("VND_MAST");
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_TRUE(customers->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(customers->editState(), EditState::Add);
+}
+
+}  // namespace
