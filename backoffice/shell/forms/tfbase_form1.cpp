@@ -6,6 +6,7 @@
 #include "backoffice/shell/forms/tfbase_form1.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,9 @@ TFBaseForm1::TFBaseForm1(data::Database& database, framework::EditTableSetup set
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
   m_grid->verticalHeader()->setDefaultSectionSize(18);
   m_grid->setMinimumWidth(225);
+  QFont titleFont(QStringLiteral("細明體"));
+  titleFont.setPixelSize(13);
+  m_grid->horizontalHeader()->setFont(titleFont);
   m_panel = new QWidget(splitter);
   m_panel->setObjectName(QStringLiteral("Panel2"));
   splitter->setStretchFactor(1, 1);
