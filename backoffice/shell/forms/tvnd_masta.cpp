@@ -128,14 +128,7 @@ bool TVND_MASTA::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TVND_MASTA::step(int rows) {
-  if (!m_cursor.isOpen()) return;
-  int moved = 0;
-  if (rows > 0) {
-    while (moved < rows && m_cursor.next()) ++moved;
-  } else {
-    while (moved < -rows && m_cursor.prior()) ++moved;
-    moved = -moved;
-  }
+  const int moved = m_model.moveCursorBy(rows);
   showCursor(m_model.currentRow() + moved);
 }
 

@@ -52,6 +52,10 @@ class PickListModel : public QAbstractTableModel {
   // when there is no such row or the record is gone.
   bool moveCursorToRow(int row);
   std::uint32_t recordNumberAt(int row) const;
+  // Moves the cursor up to `rows` records on (back when negative), stopping
+  // at the ends of the view; returns how far it moved (negative: back). The
+  // window is not read again: reload(currentRow() + moved) shows it.
+  int moveCursorBy(int rows);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

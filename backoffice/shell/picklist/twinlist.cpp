@@ -196,13 +196,7 @@ void TWINLIST::goLast() {
 
 void TWINLIST::step(int rows) {
   m_search.reset();
-  int moved = 0;
-  if (rows > 0) {
-    while (moved < rows && m_cursor.next()) ++moved;
-  } else {
-    while (moved < -rows && m_cursor.prior()) ++moved;
-    moved = -moved;
-  }
+  const int moved = m_model.moveCursorBy(rows);
   showCursor(m_model.currentRow() + moved);
 }
 
