@@ -1,6 +1,8 @@
 // tfmain.cpp: see tfmain.h.
 #include "backoffice/shell/tfmain.h"
 
+#include <exception>
+
 #include <QAction>
 #include <QLinearGradient>
 #include <QMdiArea>
@@ -109,7 +111,18 @@ QMdiSubWindow* TFMAIN::openWorkWindow(const QString& kind) {
     prompts().inform(this, windowTitle(), QStringLiteral("本作業尚未提供，敬請期待。"));
     return nullptr;
   }
-  QWidget* content = entry.factory();
+  QWidget* content = nullptr;
+  try {
+    content = entry.factory();
+  } catch (const std::exception& error) {
+    // A table missing, damaged or held exclusively by maintenance: said in a
+    // box, the program goes on.
+    const QAction* open = findChild<QAction*>(QStringLiteral("A_") + kind);
+    prompts().warn(this, windowTitle(),
+                   QStringLiteral("無法開啟【%1】\n%2").arg(open != nullptr ? open->text() : kind,
+                                                              QString::fromUtf8(error.what())));
+    return nullptr;
+  }
   content->setObjectName(kind);
   // A window that was given its designed size keeps it inside the frame.
   const QSize designed = content->testAttribute(Qt::WA_Resized) ? content->size() : QSize();

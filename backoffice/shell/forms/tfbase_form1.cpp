@@ -1,8 +1,7 @@
-// tfbase_form1.cpp: the master layout. The list reads its rows itself
-// (BrowseModel); choosing a row moves the framework's list cursor, whose
-// after-scroll reloads the edit buffer. After a save or delete the rows are
-// read again; after any command the row of the list cursor is selected when
-// it has been read already.
+// tfbase_form1.cpp: the master layout. The list reads the rows around the
+// framework's list cursor after every command; choosing a row (click, keys,
+// wheel) moves the list cursor, whose after-scroll reloads the edit buffer,
+// and the list is read again around it.
 #include "backoffice/shell/forms/tfbase_form1.h"
 
 #include <QApplication>
@@ -13,7 +12,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QKeyEvent>
 #include <QTableView>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "backoffice/shell/forms/ime_keeper.h"
 
@@ -24,7 +26,9 @@ using framework::FrameworkAction;
 
 TFBaseForm1::TFBaseForm1(data::Database& database, framework::EditTableSetup setup,
                          framework::EditQuestions* questions, QWidget* parent)
-    : TFBaseForm0(database, std::move(setup), questions, parent) {
+    : TFBaseForm0(database, std::move(setup), questions, parent),
+      m_listCursor(database, master().tableName(), master().indexTag()) {
+  m_listCursor.setName("cb4ViewRows");
   auto* layout = new QHBoxLayout(body());
   layout->setContentsMargins(0, 0, 0, 0);
   auto* splitter = new QSplitter(Qt::Horizontal, body());
@@ -36,6 +40,11 @@ TFBaseForm1::TFBaseForm1(data::Database& database, framework::EditTableSetup set
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
   m_grid->verticalHeader()->setDefaultSectionSize(18);
+  m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // The list holds one screenful; the cursor keys and the wheel move it.
+  m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_grid->installEventFilter(this);
+  m_grid->viewport()->installEventFilter(this);
   m_grid->setMinimumWidth(225);
   QFont titleFont(QStringLiteral("細明體"));
   titleFont.setPixelSize(13);
@@ -77,8 +86,9 @@ QLineEdit* TFBaseForm1::addLabelledEdit(QFormLayout* form, const char* objectNam
   return edit;
 }
 
-void TFBaseForm1::setListColumns(std::vector<BrowseColumn> columns) {
-  m_model = new BrowseModel(database(), master().tableName(), master().indexTag(), std::move(columns), this);
+void TFBaseForm1::setListColumns(std::vector<picklist::PickListColumn> columns) {
+  m_model = new picklist::PickListModel(m_listCursor, std::move(columns), this);
+  m_model->setMarkDeleted(true);
   m_grid->setModel(m_model);
   connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { rowChosen(current.row()); });
@@ -87,26 +97,51 @@ void TFBaseForm1::setListColumns(std::vector<BrowseColumn> columns) {
 void TFBaseForm1::StateChanged(EditState oldState) {
   TFBaseForm0::StateChanged(oldState);
   m_grid->setEnabled(editState() == EditState::Browse);
+  // The first browse state: the list is read for the first time.
+  if (oldState == EditState::Init) syncList(0);
   m_grid->viewport()->update();
 }
 
 void TFBaseForm1::afterCommand(FrameworkAction action) {
-  if (m_model != nullptr && (action == FrameworkAction::Save || action == FrameworkAction::Delete ||
-                             action == FrameworkAction::Refresh)) {
-    m_selecting = true;
-    m_model->reload();
-    m_selecting = false;
-  }
-  selectViewRow();
+  syncList(preferredRowAfter(action));
   TFBaseForm0::afterCommand(action);
 }
 
-void TFBaseForm1::selectViewRow() {
+int TFBaseForm1::preferredRowAfter(FrameworkAction action) {
+  if (m_model == nullptr) return 0;
+  const int lastRow = m_model->windowRows() - 1;
+  switch (action) {
+    case FrameworkAction::First:
+      return 0;
+    case FrameworkAction::Last:
+      return lastRow;
+    default:
+      break;
+  }
+  // A record already on screen keeps its row; one from below the screen
+  // comes in at the bottom, any other at the top.
+  const std::uint32_t recordNumber = view().isOpen() ? view().recordNumber() : 0;
+  for (int row = 0; row < m_model->rowCount(); ++row)
+    if (m_model->recordNumberAt(row) == recordNumber) return row;
+  return action == FrameworkAction::Next ? lastRow : 0;
+}
+
+void TFBaseForm1::syncList(int preferredRow) {
   if (m_model == nullptr) return;
   m_selecting = true;
-  const int row = view().isOpen() && !view().isEmpty() ? m_model->rowOf(view().recordNumber()) : -1;
+  guarded([&] {
+    if (!view().isOpen()) return;
+    if (!m_listCursor.isOpen()) m_listCursor.open();
+    if (view().isEmpty())
+      m_listCursor.first();  // the list is empty too
+    else
+      m_listCursor.goToRecord(view().recordNumber());
+    m_model->reload(preferredRow);
+  });
+  const int row = view().isOpen() && !view().isEmpty() ? m_model->currentRow() : -1;
   if (row >= 0)
-    m_grid->setCurrentIndex(m_model->index(row, 0));
+    m_grid->selectionModel()->setCurrentIndex(m_model->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   else
     m_grid->clearSelection();
   m_selecting = false;
@@ -118,7 +153,57 @@ void TFBaseForm1::rowChosen(int row) {
   guarded([&] {
     if (recordNumber != 0 && recordNumber != view().recordNumber()) view().goToRecord(recordNumber);
   });
+  syncList(row);
   showBuffer();
+}
+
+void TFBaseForm1::scrollList(int rows) {
+  if (editState() != EditState::Browse) return;
+  guarded([&] {
+    if (view().isEmpty()) return;
+    int moved = 0;
+    if (rows > 0) {
+      while (moved < rows && view().next()) ++moved;
+    } else {
+      while (moved < -rows && view().prior()) --moved;
+    }
+    syncList(m_model->currentRow() + moved);
+  });
+  showBuffer();
+}
+
+bool TFBaseForm1::listKey(QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;  // the actions' shortcuts
+  const int page = std::max(1, m_model->windowRows() - 1);
+  switch (event->key()) {
+    case Qt::Key_Up: runAction(FrameworkAction::Prior); return true;
+    case Qt::Key_Down: runAction(FrameworkAction::Next); return true;
+    case Qt::Key_Home: runAction(FrameworkAction::First); return true;
+    case Qt::Key_End: runAction(FrameworkAction::Last); return true;
+    case Qt::Key_PageUp: scrollList(-page); return true;
+    case Qt::Key_PageDown: scrollList(page); return true;
+    default: return false;
+  }
+}
+
+bool TFBaseForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (m_model != nullptr) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress && listKey(static_cast<QKeyEvent*>(event)))
+      return true;
+    if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
+      const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 40;  // three rows a notch
+      if (steps != 0) scrollList(-steps);
+      return true;
+    }
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize) {
+      const int rows = std::max(1, m_grid->viewport()->height() / m_grid->verticalHeader()->defaultSectionSize());
+      if (rows != m_model->windowRows()) {
+        m_model->setWindowRows(rows);
+        if (editState() != EditState::Init) syncList(m_model->currentRow());
+      }
+    }
+  }
+  return TFBaseForm0::eventFilter(watched, event);
 }
 
 }  // namespace backoffice::forms

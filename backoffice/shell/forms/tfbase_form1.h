@@ -4,16 +4,25 @@
 // its labels and edits. The list is enabled exactly in browse state; a
 // double click on it modifies the record under it unless A_MOD's Tag is 3;
 // records marked deleted are drawn red and struck out.
+//
+// The list shows a screenful of rows around the framework's list cursor
+// (cb4View), read after every command through a cursor of its own, as the
+// old data grids buffered only their visible rows: moving to the last of
+// 100,000 customers reads one screenful, never the table. Clicking a row,
+// the arrow, page, Home and End keys and the mouse wheel move the list
+// cursor; the edit panel follows.
 #pragma once
 
 #include <vector>
 
 #include <QSize>
 
-#include "backoffice/shell/forms/browse_model.h"
+#include "backoffice/data/table_cursor.h"
 #include "backoffice/shell/forms/tfbase_form0.h"
+#include "backoffice/shell/picklist/pick_list_model.h"
 
 class QFormLayout;
+class QKeyEvent;
 class QLineEdit;
 class QTableView;
 
@@ -30,7 +39,7 @@ class TFBaseForm1 : public TFBaseForm0 {
   static constexpr QSize kDesignedSize{760, 480};
 
   QTableView* grid() const { return m_grid; }
-  BrowseModel* browseModel() const { return m_model; }
+  picklist::PickListModel* listModel() const { return m_model; }
   QWidget* editPanel() const { return m_panel; }
 
  protected:
@@ -39,16 +48,25 @@ class TFBaseForm1 : public TFBaseForm0 {
   static QLineEdit* addLabelledEdit(QFormLayout* form, const char* objectName, const char* field,
                                     const QString& caption, const QColor& labelColour, int width);
   // Sets the list's columns; call before createWindow().
-  void setListColumns(std::vector<BrowseColumn> columns);
+  void setListColumns(std::vector<picklist::PickListColumn> columns);
   void StateChanged(framework::EditState oldState) override;
   void afterCommand(framework::FrameworkAction action) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void selectViewRow();
+  // Reads the rows around the list cursor's record, which is shown in
+  // `preferredRow` when the rows around it allow, and selects it.
+  void syncList(int preferredRow);
+  // The row the list cursor's record takes after `action`.
+  int preferredRowAfter(framework::FrameworkAction action);
   void rowChosen(int row);
+  // Moves the list cursor `rows` records on (back when negative).
+  void scrollList(int rows);
+  bool listKey(QKeyEvent* event);
 
   QTableView* m_grid = nullptr;
-  BrowseModel* m_model = nullptr;
+  data::TableCursor m_listCursor;
+  picklist::PickListModel* m_model = nullptr;
   QWidget* m_panel = nullptr;
   bool m_selecting = false;
 };

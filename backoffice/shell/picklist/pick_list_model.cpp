@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include <QBrush>
+#include <QFont>
+
+#include "backoffice/data/data_error.h"
 #include "backoffice/data/table_cursor.h"
 
 namespace backoffice::picklist {
@@ -92,8 +96,30 @@ int PickListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant PickListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-  if (role != Qt::DisplayRole) return {};
-  return m_rows[static_cast<std::size_t>(index.row())].values.at(index.column());
+  switch (role) {
+    case Qt::DisplayRole:
+      return m_rows[static_cast<std::size_t>(index.row())].values.at(index.column());
+    case Qt::ForegroundRole:
+      return isDeletedNow(index.row()) ? QVariant(QBrush(Qt::red)) : QVariant();
+    case Qt::FontRole:
+      if (isDeletedNow(index.row())) {
+        QFont font;
+        font.setStrikeOut(true);
+        return font;
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+bool PickListModel::isDeletedNow(int row) const {
+  if (!m_markDeleted) return false;
+  try {
+    return m_cursor.isRecordDeleted(m_rows[static_cast<std::size_t>(row)].recordNumber);
+  } catch (const data::DataError&) {
+    return false;  // unreadable now: drawn plainly, the next move reports it
+  }
 }
 
 QVariant PickListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -38,6 +38,10 @@ class PickListModel : public QAbstractTableModel {
   PickListModel(data::TableCursor& cursor, std::vector<PickListColumn> columns, QObject* parent = nullptr);
 
   const std::vector<PickListColumn>& columns() const { return m_columns; }
+  // Rows whose record carries the deleted mark when they are drawn (another
+  // station may have deleted it since the row was read) are shown red and
+  // struck out; the mark is read from the file, the cursor keeps its place.
+  void setMarkDeleted(bool mark) { m_markDeleted = mark; }
   // How many rows the window holds (at least 1); takes effect at the next reload().
   void setWindowRows(int rows);
   int windowRows() const { return m_windowRows; }
@@ -68,12 +72,14 @@ class PickListModel : public QAbstractTableModel {
     QStringList values;
   };
   Row readRow() const;
+  bool isDeletedNow(int row) const;
 
   data::TableCursor& m_cursor;
   std::vector<PickListColumn> m_columns;
   int m_windowRows = kDefaultWindowRows;
   std::vector<Row> m_rows;
   int m_currentRow = -1;
+  bool m_markDeleted = false;
 };
 
 }  // namespace backoffice::picklist

@@ -224,10 +224,10 @@ TEST_F(CustomerWindowTest, CustomerDeletedElsewhereIsStruckOutAndRefused) {
     cursor.deleteRecord();
   }
   // The list still shows the row it read; drawing it must not move the list.
-  const QModelIndex row = window->browseModel()->index(1, 0);
-  const QFont font = window->browseModel()->data(row, Qt::FontRole).value<QFont>();
+  const QModelIndex row = window->listModel()->index(1, 0);
+  const QFont font = window->listModel()->data(row, Qt::FontRole).value<QFont>();
   EXPECT_TRUE(font.strikeOut());
-  EXPECT_EQ(window->browseModel()->data(row, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+  EXPECT_EQ(window->listModel()->data(row, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
   EXPECT_EQ(window->view().fieldText("V_NO"), "00001");
 
   window->grid()->setCurrentIndex(row);

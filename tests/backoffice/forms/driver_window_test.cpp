@@ -101,7 +101,7 @@ TEST_F(DriverWindowTest, ToolbarAndEditsFollowTheState) {
   EXPECT_TRUE(edit("DBEdit1")->isReadOnly());
   EXPECT_EQ(edit("DBEdit1")->palette().color(QPalette::Base), TFBaseForm7::kSkyBlue);
   EXPECT_EQ(edit("DBEdit2")->text(), "王大明");
-  EXPECT_EQ(window->browseModel()->rowCount(), 3);
+  EXPECT_EQ(window->listModel()->rowCount(), 3);
   ASSERT_EQ(window->keyEdits().size(), 1u);
   EXPECT_EQ(window->keyEdits()[0], edit("DBEdit1"));
 
@@ -137,7 +137,7 @@ TEST_F(DriverWindowTest, TypedDriverIsSavedByADoubleEnter) {
   EXPECT_TRUE(stored().count(QStringLiteral("C10=張三")));
   EXPECT_EQ(window->editState(), EditState::Add);  // adding goes on
   EXPECT_EQ(edit("DBEdit1")->text(), "");
-  EXPECT_EQ(window->browseModel()->rowCount(), 4);
+  EXPECT_EQ(window->listModel()->rowCount(), 4);
   EXPECT_EQ(window->statusListBox()->item(window->statusListBox()->count() - 1)->foreground().color(),
             QColor(0, 0, 255));
 }
@@ -176,7 +176,7 @@ TEST_F(DriverWindowTest, InquiryByPrefixFindsAndSelectsTheDriver) {
 }
 
 TEST_F(DriverWindowTest, DeleteAsksFirstAndListFollows) {
-  window->grid()->setCurrentIndex(window->browseModel()->index(1, 0));  // choose A20 in the list
+  window->grid()->setCurrentIndex(window->listModel()->index(1, 0));  // choose A20 in the list
   EXPECT_EQ(edit("DBEdit2")->text(), "李小華");
   questions.answer(false);
   window->runAction(A::Delete);
@@ -186,7 +186,7 @@ TEST_F(DriverWindowTest, DeleteAsksFirstAndListFollows) {
   EXPECT_EQ(questions.asked().back(), "是否確定刪除?");
   EXPECT_EQ(stored(), (std::set<QString>{"A10=王大明", "B10=陳志強"}));
   EXPECT_EQ(window->editState(), EditState::Browse);
-  EXPECT_EQ(window->browseModel()->rowCount(), 2);
+  EXPECT_EQ(window->listModel()->rowCount(), 2);
 }
 
 TEST_F(DriverWindowTest, EscAndCloseAskBeforeAbandoningAnEdit) {
@@ -207,6 +207,54 @@ TEST_F(DriverWindowTest, EscAndCloseAskBeforeAbandoningAnEdit) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // browse: the window closes, no question
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(questions.asked().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// A list longer than the screen: the grid holds one screenful around the
+// list cursor and follows every move.
+TEST_F(DriverWindowTest, LongListShowsTheScreenfulAroundTheCursor) {
+  TearDown();
+  for (char letter : {'C', 'D'})
+    for (int n = 0; n < 100; ++n)
+      dir.add("DRV_MAST", {{"D_NO", QStringLiteral("%1%2").arg(letter).arg(n, 2, 10, QLatin1Char('0'))},
+                           {"D_NAME", QStringLiteral("司機")}});
+  SetUp();
+  QTableView* grid = window->grid();
+  auto* rows = window->listModel();
+  const int screen = rows->windowRows();
+  ASSERT_GT(screen, 5);
+  ASSERT_LT(screen, 100);
+  EXPECT_EQ(rows->rowCount(), screen);  // never the whole table
+  auto shown = [&] { return edit("DBEdit1")->text(); };
+  auto selected = [&] { return rows->data(rows->index(grid->currentIndex().row(), 0)).toString(); };
+
+  window->runAction(A::Last);
+  EXPECT_EQ(shown(), "D99");
+  EXPECT_EQ(grid->currentIndex().row(), screen - 1);
+  EXPECT_EQ(selected(), "D99");
+
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Up);
+  EXPECT_EQ(shown(), "D98");
+  EXPECT_EQ(grid->currentIndex().row(), screen - 2);  // still on screen: the rows stay
+  QTest::keyClick(grid, Qt::Key_PageUp);
+  EXPECT_EQ(selected(), shown());
+  QTest::keyClick(grid, Qt::Key_Home);
+  EXPECT_EQ(shown(), "A10");
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  QTest::keyClick(grid, Qt::Key_Up);  // at the top: stays
+  EXPECT_EQ(shown(), "A10");
+
+  QTest::keyClick(grid, Qt::Key_PageDown);
+  const QString afterPage = shown();
+  EXPECT_EQ(selected(), afterPage);
+  EXPECT_NE(afterPage, "A10");
+  grid->setCurrentIndex(rows->index(2, 0));  // a click on the third row
+  EXPECT_EQ(shown(), rows->data(rows->index(2, 0)).toString());
+  EXPECT_EQ(grid->currentIndex().row(), 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 
 #include "backoffice/shell/forms/grid_row_editing.h"
@@ -156,6 +157,17 @@ TEST_F(MainWindowTest, RowActionsActOnTheFocusedEditableGridInEditStatesOnly) {
 }  // namespace
 
 namespace {
+
+TEST_F(MainWindowTest, AWindowWhoseTableCannotOpenIsRefusedWithABox) {
+  std::filesystem::remove(dir.table("PRD_MAST") + ".dbf");
+  choose("A_PRD_MAST");
+  EXPECT_EQ(main->workWindow(QStringLiteral("PRD_MAST")), nullptr);
+  EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+  ASSERT_EQ(prompts.warnings.size(), 1);
+  EXPECT_TRUE(prompts.warnings[0].startsWith(QStringLiteral("無法開啟【商品資料建檔】"))) << prompts.warnings[0].toStdString();
+  choose("A_DRV_MAST");  // the program goes on
+  EXPECT_NE(content("DRV_MAST"), nullptr);
+}
 
 TEST_F(MainWindowTest, AnOpenedWindowTakesItsShortcutsAtOnce) {
   choose("A_VND_MAST");
