@@ -72,7 +72,7 @@ std::string fromDayNumber(std::int32_t julianDay) {
   const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   y += m <= 2;
   if (y < 1 || y > 9999) return std::string(8, ' ');
-  char buf[9];
+  char buf[32];  // room for any int, although y, m and d are in range here
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", static_cast<int>(y), m, d);
   return std::string(buf, 8);
 }
