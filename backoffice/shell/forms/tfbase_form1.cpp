@@ -71,7 +71,11 @@ TFBaseForm1::TFBaseForm1(data::Database& database, framework::EditTableSetup set
   });
 }
 
-TFBaseForm1::~TFBaseForm1() = default;
+TFBaseForm1::~TFBaseForm1() {
+  // The focus leaves the window's controls while the QWidget part destroys
+  // them; by then this part is gone and must not hear of it.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 QLineEdit* TFBaseForm1::addLabelledEdit(QFormLayout* form, const char* objectName, const char* field,
                                         const QString& caption, const QColor& labelColour, int width) {
