@@ -88,7 +88,7 @@ std::string today() {
   std::time_t now = std::time(nullptr);
   std::tm local {};
   localtime_r(&now, &local);
-  char buf[9];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   return std::string(buf, 8);
 }
