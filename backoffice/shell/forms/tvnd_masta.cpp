@@ -81,9 +81,8 @@ TVND_MASTA::TVND_MASTA(data::Database& database, QWidget* parent)
   m_grid->viewport()->installEventFilter(this);
 
   guarded([this] { m_cursor.open(); });
-  // Emptying the phone runs the change handler: company-phone order, first customer.
-  m_edit->setText(QStringLiteral("x"));
-  m_edit->clear();
+  // The phone starts empty: company-phone order, first customer.
+  phoneChanged(QString());
   m_grid->resizeColumnsToContents();
 }
 
