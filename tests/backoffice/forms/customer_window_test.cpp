@@ -32,10 +32,9 @@ using backoffice::forms::TVND_MAST;
 using backoffice::forms::TVND_MASTA;
 using A = FrameworkAction;
 
-class CustomerWindowTest : public ::testing::Test {
+class CustomerWindowTest : public formstest::WindowTest<TVND_MAST> {
  protected:
-  CustomerWindowTest() : dir({"VND_MAST", "DRV_MAST"}) {
-    formstest::application();
+  CustomerWindowTest() : WindowTest({"VND_MAST", "DRV_MAST"}) {
     dir.add("DRV_MAST", {{"D_NO", "A10"}, {"D_NAME", "王大明"}});
     dir.add("DRV_MAST", {{"D_NO", "B20"}, {"D_NAME", "李小華"}});
     dir.add("VND_MAST", {{"V_NO", "00001"}, {"V_NAME", "美而美中正店"}, {"V_OTEL", "0223456789"},
@@ -43,47 +42,18 @@ class CustomerWindowTest : public ::testing::Test {
     dir.add("VND_MAST", {{"V_NO", "00002"}, {"V_NAME", "福利麵包"}, {"V_OTEL", "0227771111"}, {"D_NO", "Z99"}});
     dir.add("VND_MAST", {{"V_NO", "00003"}, {"V_NAME", "晨間廚房"}, {"V_OTEL", "0312345678"}, {"V_HTEL", "0930577655"}});
   }
-  void SetUp() override {
-    db = std::make_unique<Database>(dir.path());
-    db->engine().settings().lockAttempts = 1;
-    window = std::make_unique<TVND_MAST>(*db, &questions);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
-  void TearDown() override {
-    window.reset();
-    db.reset();
-  }
 
-  QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-  // Types `text` over the edit's whole content.
-  void typeInto(const char* name, const QString& text) {
-    edit(name)->setFocus();
-    QCoreApplication::processEvents();  // the edit shows its raw value once focused
-    edit(name)->selectAll();
-    formstest::typeText(text);
-  }
   // Moves the focus away so that the edits show their display texts.
   void leaveEdits() {
     window->statusListBox()->setFocus();
     window->grid()->setFocus();
     QCoreApplication::processEvents();
   }
-  StatusLine lastLine() {
-    const auto& lines = window->statusList().lines();
-    return lines.empty() ? StatusLine{} : lines.back();
-  }
   QString stored(const QString& number, const char* field) {
     for (auto& row : dir.rows("VND_MAST"))
       if (row.at("V_NO") == number) return row.at(field);
     return QStringLiteral("<none>");
   }
-
-  datatest::DataDir dir;
-  ScriptedQuestions questions;
-  std::unique_ptr<Database> db;
-  std::unique_ptr<TVND_MAST> window;
 };
 
 TEST_F(CustomerWindowTest, FlagAndDriverAreShownReadably) {

@@ -23,34 +23,22 @@
 namespace {
 
 using namespace backoffice::framework;
-using backoffice::data::Database;
 using backoffice::forms::TDRV_MAST;
 using backoffice::forms::TFBaseForm7;
 using A = FrameworkAction;
 
-class DriverWindowTest : public ::testing::Test {
+class DriverWindowTest : public formstest::WindowTest<TDRV_MAST> {
  protected:
-  DriverWindowTest() : dir({"DRV_MAST"}) {
-    formstest::application();
+  DriverWindowTest() : WindowTest({"DRV_MAST"}) {
     dir.add("DRV_MAST", {{"D_NO", "A10"}, {"D_NAME", "王大明"}});
     dir.add("DRV_MAST", {{"D_NO", "A20"}, {"D_NAME", "李小華"}});
     dir.add("DRV_MAST", {{"D_NO", "B10"}, {"D_NAME", "陳志強"}});
   }
   void SetUp() override {
-    db = std::make_unique<Database>(dir.path());
-    db->engine().settings().lockAttempts = 1;
-    window = std::make_unique<TDRV_MAST>(*db, &questions);
+    WindowTest::SetUp();
     window->setClock([this] { return now; });
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
-  void TearDown() override {
-    window.reset();
-    db.reset();
   }
 
-  QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
   std::vector<QString> visibleButtons() {
     std::vector<std::pair<int, QString>> found;
     for (QToolButton* b : window->toolbar()->findChildren<QToolButton*>())
@@ -70,28 +58,13 @@ class DriverWindowTest : public ::testing::Test {
     now = atMs;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   }
-  // Types `text` key by key (Chinese characters as keys carrying their text).
-  void typeInto(const char* name, const QString& text) {
-    edit(name)->setFocus();
-    typeHere(text);
-  }
-  void typeHere(const QString& text) {
-    formstest::typeText(text);
-  }
-  StatusLine lastLine() {
-    const auto& lines = window->statusList().lines();
-    return lines.empty() ? StatusLine{} : lines.back();
-  }
+  void typeHere(const QString& text) { formstest::typeText(text); }
   std::set<QString> stored() {
     std::set<QString> out;
     for (auto& row : dir.rows("DRV_MAST")) out.insert(row.at("D_NO") + "=" + row.at("D_NAME"));
     return out;
   }
 
-  datatest::DataDir dir;
-  ScriptedQuestions questions;
-  std::unique_ptr<Database> db;
-  std::unique_ptr<TDRV_MAST> window;
   std::int64_t now = 0;
 };
 

@@ -15,42 +15,15 @@
 namespace {
 
 using namespace backoffice::framework;
-using backoffice::data::Database;
 using backoffice::forms::TPRD_MAST;
 using A = FrameworkAction;
 
-class ProductWindowTest : public ::testing::Test {
+class ProductWindowTest : public formstest::WindowTest<TPRD_MAST> {
  protected:
-  ProductWindowTest() : dir({"PRD_MAST"}) {
-    formstest::application();
+  ProductWindowTest() : WindowTest({"PRD_MAST"}) {
     dir.add("PRD_MAST", {{"P_NO", "0001"}, {"P_NAME", "火腿漢堡"}, {"P_SORT", "1"}});
     dir.add("PRD_MAST", {{"P_NO", "0002"}, {"P_NAME", "舊品"}, {"P_SORT", "9"}});
   }
-  void SetUp() override {
-    db = std::make_unique<Database>(dir.path());
-    window = std::make_unique<TPRD_MAST>(*db, &questions);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  }
-  void TearDown() override {
-    window.reset();
-    db.reset();
-  }
-  QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-  void typeInto(const char* name, const QString& text) {
-    edit(name)->setFocus();
-    formstest::typeText(text);
-  }
-  StatusLine lastLine() {
-    const auto& lines = window->statusList().lines();
-    return lines.empty() ? StatusLine{} : lines.back();
-  }
-
-  datatest::DataDir dir;
-  ScriptedQuestions questions;
-  std::unique_ptr<Database> db;
-  std::unique_ptr<TPRD_MAST> window;
 };
 
 TEST_F(ProductWindowTest, CategoryTakesBlankOrOneToFive) {
