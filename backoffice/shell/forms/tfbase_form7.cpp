@@ -3,8 +3,6 @@
 // afterCommand() shows the buffer and the status lines again.
 #include "backoffice/shell/forms/tfbase_form7.h"
 
-#include "backoffice/shell/forms/grid_row_editing.h"
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -20,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+
+#include "backoffice/shell/forms/grid_row_editing.h"
 
 namespace backoffice::forms {
 
