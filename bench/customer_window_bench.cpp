@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,19 @@ class NoQuestions : public backoffice::framework::EditQuestions {
 
 void print(const char* phase, double ms) { std::printf("%-22s %9.3f ms\n", phase, ms); }
 
+// Opens the customer window as the menu does, shown and painted, and prints the time it took.
+std::unique_ptr<backoffice::forms::TVND_MAST> openWindow(backoffice::data::Database& database,
+                                                        backoffice::framework::EditQuestions& questions,
+                                                        const char* phase) {
+  const auto t0 = Clock::now();
+  auto window = std::make_unique<backoffice::forms::TVND_MAST>(database, &questions);
+  window->resize(900, 600);
+  window->show();
+  QCoreApplication::processEvents();
+  print(phase, millis(Clock::now() - t0));
+  return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,12 +129,8 @@ int main(int argc, char** argv) {
   {
     backoffice::data::Database database(dir);
     NoQuestions questions;
-    t0 = Clock::now();
-    backoffice::forms::TVND_MAST window(database, &questions);
-    window.resize(900, 600);
-    window.show();
-    QCoreApplication::processEvents();
-    print("open window", millis(Clock::now() - t0));
+    const auto opened = openWindow(database, questions, "open window");
+    backoffice::forms::TVND_MAST& window = *opened;
 
     t0 = Clock::now();
     window.runAction(FrameworkAction::Last);
@@ -169,12 +179,7 @@ int main(int argc, char** argv) {
     // window opened again (the menu item after closing it) shows the window's own cost.
     backoffice::data::Database database(dir);
     NoQuestions questions;
-    t0 = Clock::now();
-    backoffice::forms::TVND_MAST window(database, &questions);
-    window.resize(900, 600);
-    window.show();
-    QCoreApplication::processEvents();
-    print("open window again", millis(Clock::now() - t0));
+    openWindow(database, questions, "open window again");
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
