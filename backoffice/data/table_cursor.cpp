@@ -355,6 +355,16 @@ void TableCursor::last() {
   afterMove();
 }
 
+int TableCursor::moveBy(int rows) {
+  int moved = 0;
+  if (rows > 0) {
+    while (moved < rows && next()) ++moved;
+    return moved;
+  }
+  while (moved < -rows && prior()) ++moved;
+  return -moved;
+}
+
 bool TableCursor::next() {
   checkBrowseMode();
   if (m_empty || m_eof) {

@@ -123,6 +123,9 @@ class TableCursor {
   void last();
   bool next();   // false at the end of the view (eof() then true)
   bool prior();  // false at the beginning (bof() then true)
+  // Up to `rows` records on (back when negative), stopping at the ends of
+  // the view; returns how far the cursor moved (negative: back).
+  int moveBy(int rows);
   bool eof() const { return m_eof; }
   bool bof() const { return m_bof; }
   bool isEmpty() const { return m_empty; }

@@ -165,12 +165,7 @@ void TFBaseForm1::scrollList(int rows) {
   if (editState() != EditState::Browse) return;
   guarded([&] {
     if (view().isEmpty()) return;
-    int moved = 0;
-    if (rows > 0) {
-      while (moved < rows && view().next()) ++moved;
-    } else {
-      while (moved < -rows && view().prior()) --moved;
-    }
+    const int moved = view().moveBy(rows);
     syncList(m_model->currentRow() + moved);
   });
   showBuffer();

@@ -24,16 +24,7 @@ PickListModel::Row PickListModel::readRow() const {
   return row;
 }
 
-int PickListModel::moveCursorBy(int rows) {
-  if (!m_cursor.isOpen()) return 0;
-  int moved = 0;
-  if (rows > 0) {
-    while (moved < rows && m_cursor.next()) ++moved;
-    return moved;
-  }
-  while (moved < -rows && m_cursor.prior()) ++moved;
-  return -moved;
-}
+int PickListModel::moveCursorBy(int rows) { return m_cursor.isOpen() ? m_cursor.moveBy(rows) : 0; }
 
 void PickListModel::reload(int preferredRow) {
   beginResetModel();

@@ -215,6 +215,7 @@ TEST_F(DriverWindowTest, LongListShowsTheScreenfulAroundTheCursor) {
   EXPECT_EQ(grid->currentIndex().row(), screen - 2);  // still on screen: the rows stay
   QTest::keyClick(grid, Qt::Key_PageUp);
   EXPECT_EQ(selected(), shown());
+  EXPECT_TRUE(shown().startsWith(QLatin1Char('D'))) << shown().toStdString();  // one page back, not to the top
   QTest::keyClick(grid, Qt::Key_Home);
   EXPECT_EQ(shown(), "A10");
   EXPECT_EQ(grid->currentIndex().row(), 0);
