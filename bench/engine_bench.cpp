@@ -232,6 +232,25 @@ int main(int argc, char** argv) {
   }
   phase("walktag", seconds(Clock::now() - start), visited);
 
+  // A scroll bar over the tag: jumps to fractions of it, and the estimated
+  // place of each record jumped to, timed apart.
+  const int jumps = 10000;
+  std::uniform_real_distribution<double> anywhere(0.0, 1.0);
+  Clock::duration jumpTime {};
+  Clock::duration placeTime {};
+  for (int i = 0; i < jumps; ++i) {
+    const double fraction = anywhere(sampler);
+    const auto before = Clock::now();
+    if (auto st = t->positionAt(fraction); !st.ok()) die(st, "positionAt");
+    const auto jumped = Clock::now();
+    auto place = t->position();
+    if (!place.ok()) die(place.status(), "position");
+    placeTime += Clock::now() - jumped;
+    jumpTime += jumped - before;
+  }
+  phase("posat", seconds(jumpTime), jumps);
+  phase("position", seconds(placeTime), jumps);
+
   t->select(nullptr);
   visited = 0;
   start = Clock::now();

@@ -3,7 +3,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -209,6 +211,7 @@ void TableCursor::close() {
   m_tag = nullptr;
   m_state = CursorState::Closed;
   m_empty = m_eof = m_bof = true;
+  m_lastPosition = 0;
   m_readImage.clear();
   m_editImage.clear();
   for (TableCursor* d : m_details) d->syncToMaster();
@@ -236,9 +239,9 @@ void TableCursor::selectTag() {
 
 std::string TableCursor::currentKey() const { return m_tag != nullptr ? m_tag->currentKey() : std::string(); }
 
-bool TableCursor::keyInRange() const {
-  if (!m_hasRange) return true;
-  if (m_emptyRange) return false;
+int TableCursor::rangeSide() const {
+  if (!m_hasRange) return 0;
+  if (m_emptyRange) return 1;
   const std::string key = currentKey();
   const int direction = m_tag->descending() ? -1 : 1;
   auto compare = [&](const std::string& bound) {
@@ -246,7 +249,8 @@ bool TableCursor::keyInRange() const {
     int c = std::memcmp(key.data(), bound.data(), n);
     return direction * (c < 0 ? -1 : c > 0 ? 1 : 0);
   };
-  return compare(m_rangeStart) >= 0 && compare(m_rangeEnd) <= 0;
+  if (compare(m_rangeStart) < 0) return -1;
+  return compare(m_rangeEnd) > 0 ? 1 : 0;
 }
 
 bool TableCursor::hidden() const { return !m_options.showDeleted && m_table->deleted(); }
@@ -448,6 +452,80 @@ void TableCursor::moveOnToNextInView() {
     m_eof = true;
   } else {
     becomeEmpty();
+  }
+}
+
+// ---------------------------------------------------------------- place in the view
+
+double TableCursor::enginePosition() const {
+  auto position = m_table->position();
+  check("estimate the position", position.status());
+  return *position;
+}
+
+double TableCursor::position() {
+  if (m_table == nullptr || m_empty) return 0;
+  const bool ranged = m_hasRange && !m_emptyRange;
+  if (m_state == CursorState::Insert || (m_state == CursorState::Edit && ranged)) return m_lastPosition;
+  double here = enginePosition();
+  if (ranged) {
+    // The view's ends in the engine's terms. In Browse nothing is pending,
+    // so visiting them writes nothing; the read image stays as the user saw it.
+    const std::uint32_t saved = m_table->recordNumber();
+    double start = here;
+    double end = here;
+    if (positionFirst()) start = enginePosition();
+    if (positionLast()) end = enginePosition();
+    check("go back", m_table->go(saved));
+    here = end > start ? std::clamp((here - start) / (end - start), 0.0, 1.0) : 0.0;
+  }
+  if (m_state == CursorState::Browse) m_lastPosition = here;
+  return here;
+}
+
+void TableCursor::setPosition(double fraction) {
+  if (std::isnan(fraction)) throw DataError(DataErrorKind::InvalidValue, name() + ": a position must be a number");
+  checkBrowseMode();
+  if (m_empty) return;
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  if (m_hasRange && !m_emptyRange) {
+    if (!positionFirst()) {
+      becomeEmpty();  // other stations emptied the view meanwhile
+      afterMove();
+      return;
+    }
+    const double start = enginePosition();
+    const double end = positionLast() ? enginePosition() : start;
+    fraction = start + fraction * (end - start);
+  }
+  check("go to a position", m_table->positionAt(fraction));
+  if (settleInView()) {
+    m_empty = m_eof = m_bof = false;
+  } else {
+    becomeEmpty();
+  }
+  afterMove();
+}
+
+bool TableCursor::settleInView() {
+  if (m_table->eof()) return positionLast();  // the order emptied meanwhile
+  const std::uint32_t landed = m_table->recordNumber();
+  for (;;) {
+    const int side = rangeSide();
+    if (side > 0) break;
+    if (side == 0 && !hidden()) return true;
+    auto moved = m_table->skip(1);
+    check("skip", moved.status());
+    if (*moved != engine::SkipOutcome::Moved) break;
+  }
+  check("go back", m_table->go(landed));
+  for (;;) {
+    const int side = rangeSide();
+    if (side < 0) return false;
+    if (side == 0 && !hidden()) return true;
+    auto moved = m_table->skip(-1);
+    check("skip", moved.status());
+    if (*moved != engine::SkipOutcome::Moved) return false;
   }
 }
 

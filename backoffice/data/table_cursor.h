@@ -19,6 +19,8 @@
 // schema's tags leave deleted records out anyway). In an empty view eof()
 // and bof() are both true and there is no current record. Moving past either
 // end leaves the cursor on the last (first) record with eof() (bof()) set.
+// position() / setPosition() place the cursor by an estimated fraction of the
+// view, for scroll bars over tables too large to count.
 //
 // Shared use: edit() remembers the record as it was read; post() locks the
 // record, re-reads it and refuses with RecordChanged when another station
@@ -133,6 +135,23 @@ class TableCursor {
   std::uint32_t recordCount() const;   // physical records of the file (a header read)
   // Goes to a physical record, in or out of the view. False when it does not exist.
   bool goToRecord(std::uint32_t recordNumber);
+
+  // --- place in the view, for a scroll bar
+  // Estimated place of the current record in the view: 0 for its first
+  // record, 1 for its last (engine::Table::position(): a few index pages, no
+  // count, exact at the ends and ascending along the view). Hidden records
+  // inside the view (deleted ones) still take their share. With a range or
+  // a master source the engine's fraction is mapped between those of the
+  // view's first and last records, which the cursor visits and leaves again
+  // without firing anything. Where that would move the table (a range while
+  // editing) or there is no record in the file yet (Insert), the value last
+  // given in Browse. 0 when the view is empty.
+  double position();
+  // Goes to the record of the view whose place is nearest to `fraction`
+  // (clamped to [0, 1]; 0 the first record, 1 the last) and fires afterScroll,
+  // like the other moves. A hidden record reached is stepped over forwards,
+  // else backwards. An empty view: nothing happens. NaN: DataError.
+  void setPosition(double fraction);
   // Re-reads the current record (other stations' changes become visible);
   // when it left the view, goes on to the next record of the view.
   void refresh();
@@ -219,7 +238,14 @@ class TableCursor {
   void selectTag();
 
   bool inView() const;  // current engine record lies in the range and is not hidden
-  bool keyInRange() const;
+  bool keyInRange() const { return rangeSide() == 0; }
+  // Where the current key lies against the range: -1 before it, 0 inside
+  // (always without a range), 1 after it (always for an empty range).
+  int rangeSide() const;
+  double enginePosition() const;
+  // From where a jump left the table: the nearest record of the view forwards,
+  // else backwards; false when there is none.
+  bool settleInView();
   bool hidden() const;                   // deleted and not shown
   bool stepInView(Direction direction);  // one step, over hidden records; false at the end
   bool positionFirst();
@@ -265,6 +291,7 @@ class TableCursor {
   bool m_holdsLock = false;
   std::uint32_t m_lockedRecord = 0;
   std::uint32_t m_recordBeforeAppend = 0;
+  double m_lastPosition = 0;  // what position() last gave in Browse
 
   std::function<void(TableCursor&)> m_afterScroll;
 };

@@ -88,6 +88,16 @@ class TagCursor {
   // Eof in *outcome when none follows.
   virtual Status seekEntry(const std::uint8_t* key, std::uint32_t recordNumber, bool* exact,
                            SeekOutcome* outcome) = 0;
+  // Estimated place of the entry (key, recordNumber) in tag order, as a
+  // fraction of the tag: 0 for its first entry, 1 for its last, strictly
+  // ascending along the tag (TagTree::fractionOf: read from two paths down the
+  // tree, not counted). An absent entry gets about the place it would take.
+  // 0 when the tag holds fewer than two entries. The cursor does not move.
+  virtual Status fractionOf(const std::uint8_t* key, std::uint32_t recordNumber, double* fraction) = 0;
+  // Positions on the entry whose fraction is nearest to `fraction` (clamped
+  // to [0, 1]): the first entry for 0, the last for 1. *positioned is false
+  // (and the cursor not positioned) when the tag is empty.
+  virtual Status seekFraction(double fraction, bool* positioned) = 0;
   virtual bool positioned() const = 0;
   virtual std::uint32_t recordNumber() const = 0;
   virtual const std::uint8_t* key() const = 0;  // keyLength bytes

@@ -146,4 +146,21 @@ Status TagCursorImpl::seekEntry(const std::uint8_t* key, std::uint32_t recordNum
   return m_index.trimCache();
 }
 
+Status TagCursorImpl::fractionOf(const std::uint8_t* key, std::uint32_t recordNumber, double* fraction) {
+  ENGINE_RETURN_IF_ERROR(m_tree.fractionOf(key, recordNumber, m_descending, fraction));
+  return m_index.trimCache();
+}
+
+Status TagCursorImpl::seekFraction(double fraction, bool* positioned) {
+  TagTree::Spot spot;
+  ENGINE_RETURN_IF_ERROR(m_tree.entryAtFraction(fraction, m_descending, &spot));
+  if (spot.valid()) {
+    settle(spot);
+  } else {
+    unposition();
+  }
+  *positioned = spot.valid();
+  return m_index.trimCache();
+}
+
 }  // namespace engine::cdx

@@ -30,6 +30,8 @@ class TagCursorImpl final : public TagCursor {
   Status prev(bool* moved) override { return step(m_descending, moved); }
   Status seek(const std::uint8_t* key, std::size_t length, SeekOutcome* outcome) override;
   Status seekEntry(const std::uint8_t* key, std::uint32_t recordNumber, bool* exact, SeekOutcome* outcome) override;
+  Status fractionOf(const std::uint8_t* key, std::uint32_t recordNumber, double* fraction) override;
+  Status seekFraction(double fraction, bool* positioned) override;
   bool positioned() const override { return m_positioned; }
   std::uint32_t recordNumber() const override { return m_recordNumber; }
   const std::uint8_t* key() const override { return m_key.data(); }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace engine::cdx {
 
@@ -234,6 +235,95 @@ Status TagTree::backward(Spot* spot, bool* moved) {
   *spot = previous;
   *moved = true;
   return Status::success();
+}
+
+Status TagTree::lastShareStart(double* start) {
+  *start = 0;
+  double width = 1;
+  CdxPage* page = nullptr;
+  ENGINE_RETURN_IF_ERROR(loadRoot(&page));
+  for (int depth = 0;; ++depth) {
+    if (depth >= kMaxTreeDepth) return indexCorruption(m_store.path(), page->offset, "tree deeper than 64 levels");
+    if (page->count == 0) {
+      if (!page->leaf && !page->root) return indexCorruption(m_store.path(), page->offset, "empty interior node");
+      return Status::success();
+    }
+    width /= page->count;
+    *start += width * (page->count - 1);
+    if (page->leaf) return Status::success();
+    ENGINE_RETURN_IF_ERROR(load(page->children[page->count - 1], false, &page));
+  }
+}
+
+Status TagTree::fractionOf(const std::uint8_t* key, std::uint32_t recordNumber, bool backwards, double* fraction) {
+  *fraction = 0;
+  double last = 0;
+  ENGINE_RETURN_IF_ERROR(lastShareStart(&last));
+  if (last <= 0) return Status::success();
+  double start = 0;
+  double width = 1;
+  CdxPage* page = nullptr;
+  ENGINE_RETURN_IF_ERROR(loadRoot(&page));
+  for (int depth = 0;; ++depth) {
+    if (depth >= kMaxTreeDepth) return indexCorruption(m_store.path(), page->offset, "tree deeper than 64 levels");
+    if (page->count == 0) {
+      if (!page->leaf && !page->root) return indexCorruption(m_store.path(), page->offset, "empty interior node");
+      break;
+    }
+    // i == count: past every entry of this node, so at the end of its share.
+    const std::uint32_t i = firstSatisfying(*page, Bound::EntryAtLeast, key, m_keyLength, recordNumber);
+    width /= page->count;
+    start += width * i;
+    if (page->leaf || i == page->count) break;
+    ENGINE_RETURN_IF_ERROR(load(page->children[i], false, &page));
+  }
+  const double forwards = std::min(1.0, start / last);
+  *fraction = backwards ? 1 - forwards : forwards;
+  return Status::success();
+}
+
+Status TagTree::entryAtFraction(double fraction, bool backwards, Spot* spot) {
+  *spot = Spot{};
+  fraction = fraction > 0 ? std::min(fraction, 1.0) : 0.0;
+  if (backwards) fraction = 1 - fraction;
+  // The ends exactly, whatever the rounding below would make of them.
+  if (fraction <= 0) return first(spot);
+  if (fraction >= 1) return last(spot);
+  double last = 0;
+  ENGINE_RETURN_IF_ERROR(lastShareStart(&last));
+  double x = fraction * last;  // where in the current page's share, as a part of it
+  CdxPage* page = nullptr;
+  ENGINE_RETURN_IF_ERROR(loadRoot(&page));
+  for (int depth = 0;; ++depth) {
+    if (depth >= kMaxTreeDepth) return indexCorruption(m_store.path(), page->offset, "tree deeper than 64 levels");
+    if (page->count == 0) {
+      if (!page->leaf && !page->root) return indexCorruption(m_store.path(), page->offset, "empty interior node");
+      if (page->root) return Status::success();
+      // An empty leaf left in the tree (another writer's): its nearest entry.
+      bool found = false;
+      ENGINE_RETURN_IF_ERROR(skipEmptyForward(page, spot, &found));
+      if (!found) ENGINE_RETURN_IF_ERROR(skipEmptyBackward(page, spot, &found));
+      return Status::success();
+    }
+    const double scaled = x * page->count;
+    if (page->leaf) {
+      // Entry j's share starts at j / count of the leaf's; the nearest start
+      // may be the end of the leaf's share, where the next entry starts. A
+      // child chosen one too early above by rounding ends up here too.
+      const double nearest = std::floor(scaled + 0.5);
+      if (nearest < page->count) {
+        *spot = Spot{page, nearest > 0 ? static_cast<std::uint32_t>(nearest) : 0};
+        return Status::success();
+      }
+      *spot = Spot{page, page->count - 1};
+      bool moved = false;
+      return forward(spot, &moved);
+    }
+    const double below = std::floor(scaled);
+    const std::uint32_t i = below <= 0 ? 0 : static_cast<std::uint32_t>(std::min<double>(below, page->count - 1));
+    x = scaled - i;
+    ENGINE_RETURN_IF_ERROR(load(page->children[i], false, &page));
+  }
 }
 
 Status TagTree::insert(const std::uint8_t* key, std::uint32_t recordNumber) {

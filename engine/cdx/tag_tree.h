@@ -14,6 +14,14 @@
 //  5. a unique tag keeps one entry per key.
 // Malformed trees (loops, out-of-order siblings, bad pointers) give Corruption;
 // every walk is bounded by kMaxTreeDepth or by the number of pages in the file.
+// Position estimates (fractionOf, entryAtFraction) read one path from the root
+// and the rightmost path, never the leaf level: the root's share of [0, 1) is
+// split evenly among its children, each child's share among its own, and so
+// down to the entries of a leaf, so every entry owns a share and the shares of
+// entries ascend with the entries. The start of an entry's share divided by
+// the start of the last entry's share is its fraction: 0 for the first entry,
+// 1 for the last, strictly ascending in between. It is a rank only where the
+// tree is evenly filled; a sparse subtree spreads its entries wider.
 // Tree shape: docs/formats/cdx.md ("Interior nodes", "Leaf entries").
 #pragma once
 
@@ -45,6 +53,17 @@ class TagTree {
   // Next / previous stored entry; *moved false (spot unchanged) at the end.
   Status forward(Spot* spot, bool* moved);
   Status backward(Spot* spot, bool* moved);
+
+  // Estimated place of the entry (key, record number) among the stored
+  // entries, as a fraction: 0 for the first, 1 for the last; counted from the
+  // end when `backwards` (a descending tag). An absent entry gets the place of
+  // the stored entry that would follow it (1 past the last). 0 when the tree
+  // holds fewer than two entries.
+  Status fractionOf(const std::uint8_t* key, std::uint32_t recordNumber, bool backwards, double* fraction);
+  // The entry whose fraction (as fractionOf gives it) is nearest to
+  // `fraction`, clamped to [0, 1]: the first entry for 0, the last for 1.
+  // Invalid spot when the tree is empty.
+  Status entryAtFraction(double fraction, bool backwards, Spot* spot);
 
   // Adds (key, record number); storing nothing when the entry (or, for a
   // unique tag, the key) is present.
@@ -91,6 +110,8 @@ class TagTree {
                                 std::uint32_t recordNumber) const;
   Status skipEmptyForward(CdxPage* from, Spot* spot, bool* found);
   Status skipEmptyBackward(CdxPage* from, Spot* spot, bool* found);
+  // Start of the last entry's share (0 for an empty or one-entry tree).
+  Status lastShareStart(double* start);
   std::uint64_t maxSiblingSteps() const { return m_store.fileEnd() / kPageSize + 1; }
 
   Status repair(std::size_t level, bool lastChanged, bool atEnd);

@@ -184,6 +184,24 @@ class Table {
   Result<SeekOutcome> seekDouble(double value);
   // Seeks the next record with `key` after the current one.
   Result<SeekOutcome> seekNext(std::string_view key);
+  // Estimated place of the current record in the selected order, as a
+  // fraction: 0 for the first record, 1 for the last. Record order:
+  // (recordNumber - 1) / (recordCount - 1). Tag order: from the tag's tree
+  // (two paths from the root, a few cached pages, never the leaf level or the
+  // records), exact at the ends and strictly ascending along the tag, but a
+  // rank only where the tree is evenly filled. A record the tag leaves out
+  // (its filter) gets about the place its key would take; while appending,
+  // the place the new record would take. At end of file 1 (0 when the order
+  // is empty); a record alone in its order is at 0. Nothing is written and
+  // the table does not move; in shared use the index is read in a read
+  // section and the record count re-read, as positioning does.
+  Result<double> position();
+  // Goes to the record whose position() is nearest to `fraction`, clamped to
+  // [0, 1]: 0 is top(), 1 is bottom(); NaN is InvalidArgument. Like top() and
+  // skip() it lands on records marked deleted (hiding them is the caller's
+  // business). An empty order leaves the table at end of file with bof() set.
+  // Writes a changed record first, like every positioning.
+  Status positionAt(double fraction);
   bool eof() const { return m_eof; }
   bool bof() const { return m_bof; }
   std::uint32_t recordNumber() const { return m_recordNumber; }

@@ -1,7 +1,10 @@
 // table_cursor_test.cpp: the table component: its view (order, ends, keys,
-// ranges ascending and descending, locate, master-detail), bookmarks, edits
-// and what two stations on one file see of each other.
+// ranges ascending and descending, locate, master-detail), its place in the
+// view for a scroll bar, bookmarks, edits and what two stations on one file
+// see of each other.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "backoffice/data/data_error.h"
 #include "backoffice/data/database.h"
@@ -180,6 +183,116 @@ TEST_F(TableCursorTest, DetailFollowsItsMasterAndNewDetailRecordsBelongToIt) {
   EXPECT_TRUE(lines.isEmpty());
   headers.cancel();
   EXPECT_EQ(walk(lines, "P_NO"), (std::vector<std::string>{"P5"}));
+}
+
+// Four customers in one index page: their places are exactly 0, 1/3, 2/3, 1.
+TEST_F(TableCursorTest, PositionPlacesTheCursorInTheViewAndStepsOverHiddenRecords) {
+  TableCursor customers(db, "VND_MAST", "VND_MAST");
+  int scrolls = 0;
+  customers.setAfterScroll([&](TableCursor&) { ++scrolls; });
+  customers.open();
+  std::vector<double> places;
+  customers.first();
+  do {
+    places.push_back(customers.position());
+  } while (customers.next());
+  ASSERT_EQ(places.size(), 4u);
+  for (std::size_t i = 0; i < places.size(); ++i) EXPECT_DOUBLE_EQ(places[i], i / 3.0);
+
+  const struct {
+    double fraction;
+    const char* lands;
+  } kJumps[] = {{0.6, "B100"}, {0.2, "A200"}, {1, "B300"}, {0, "A100"}, {7, "B300"}, {-7, "A100"}};
+  for (const auto& jump : kJumps) {
+    SCOPED_TRACE(jump.fraction);
+    scrolls = 0;
+    customers.setPosition(jump.fraction);
+    EXPECT_EQ(customers.fieldText("V_NO"), jump.lands);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_FALSE(customers.eof() || customers.bof());
+  }
+  EXPECT_THROW(customers.setPosition(std::nan("")), DataError);
+
+  // Record order: A100 B300 A200 B100. Deleted records keep their share of
+  // the scale, and a jump onto one goes on to the next record, else back.
+  customers.setIndexTag("");
+  ASSERT_TRUE(customers.goToRecord(3));
+  customers.deleteRecord();
+  customers.setPosition(0.6);
+  EXPECT_EQ(customers.fieldText("V_NO"), "B100");
+  EXPECT_DOUBLE_EQ(customers.position(), 1);
+  customers.deleteRecord();
+  for (double fraction : {0.6, 1.0}) {
+    SCOPED_TRACE(fraction);
+    customers.setPosition(fraction);
+    EXPECT_EQ(customers.fieldText("V_NO"), "B300");
+    EXPECT_DOUBLE_EQ(customers.position(), 1 / 3.0);
+  }
+
+  TableCursor noLines(db, "SAL_MAST", "SAL_MAST");
+  noLines.open();
+  noLines.setRange({"2099"}, {"2099"});
+  scrolls = 0;
+  noLines.setAfterScroll([&](TableCursor&) { ++scrolls; });
+  EXPECT_EQ(noLines.position(), 0);
+  noLines.setPosition(0.5);
+  EXPECT_TRUE(noLines.isEmpty());
+  EXPECT_EQ(scrolls, 0);
+}
+
+// A range or a master link is a part of the tag: its first record is at 0
+// and its last at 1, and asking leaves the cursor where it was.
+TEST_F(TableCursorTest, PositionMapsRangesAndMasterLinksOntoTheWholeScale) {
+  TableCursor customers(db, "VND_MAST", "VND_MAST");
+  customers.open();
+  customers.setRange({"A"}, {"B1"});  // A100 A200 B100 of the four
+  int scrolls = 0;
+  customers.setAfterScroll([&](TableCursor&) { ++scrolls; });
+  const struct {
+    double fraction;
+    const char* lands;
+    double place;
+  } kJumps[] = {{1, "B100", 1}, {0.4, "A200", 0.5}, {0, "A100", 0}, {0.8, "B100", 1}};
+  for (const auto& jump : kJumps) {
+    SCOPED_TRACE(jump.fraction);
+    customers.setPosition(jump.fraction);
+    EXPECT_EQ(customers.fieldText("V_NO"), jump.lands);
+    scrolls = 0;
+    EXPECT_DOUBLE_EQ(customers.position(), jump.place);
+    EXPECT_EQ(customers.fieldText("V_NO"), jump.lands);
+    EXPECT_EQ(scrolls, 0);
+  }
+  // Editing: the place last given, without visiting the ends (which would
+  // post the edit).
+  customers.setPosition(0.5);
+  EXPECT_DOUBLE_EQ(customers.position(), 0.5);
+  customers.edit();
+  customers.setFieldString("V_NAME", QStringLiteral("改名"));
+  EXPECT_DOUBLE_EQ(customers.position(), 0.5);
+  EXPECT_TRUE(customers.isModified());
+  customers.cancel();
+
+  // SAH_VNOS runs from the highest down: V1's latest order is at 0.
+  TableCursor orders(db, "SAH_MAST", "SAH_VNOS");
+  orders.open();
+  orders.setRange({"V1"}, {"V1"});
+  orders.setPosition(1);
+  EXPECT_EQ(orders.fieldText("SAL_NO"), "20100203001");
+  EXPECT_DOUBLE_EQ(orders.position(), 1);
+  orders.setPosition(0);
+  EXPECT_EQ(orders.fieldText("SAL_NO"), "20100204001");
+  EXPECT_DOUBLE_EQ(orders.position(), 0);
+
+  TableCursor headers(db, "SAH_MAST", "SAH_MAST");
+  TableCursor lines(db, "SAL_MAST", "SAL_MAST");
+  lines.setMasterSource(&headers, "SAL_NO");
+  headers.open();
+  lines.open();  // order 20100203001: lines 01 and 02 of three
+  lines.setPosition(1);
+  EXPECT_EQ(lines.fieldText("SEQ_NO"), "02");
+  EXPECT_DOUBLE_EQ(lines.position(), 1);
+  headers.next();  // one line: it is the first
+  EXPECT_DOUBLE_EQ(lines.position(), 0);
 }
 
 TEST_F(TableCursorTest, EditsWriteThroughAndRefuseWhatTheFieldCannotHold) {

@@ -109,6 +109,13 @@ std::vector<Status> exercise(const std::string& path) {
     }
     SeekOutcome outcome;
     note(cursor->seek(reinterpret_cast<const std::uint8_t*>(keyFor(150).data()), kKeyLength, &outcome));
+    double fraction = 0;
+    note(cursor->fractionOf(reinterpret_cast<const std::uint8_t*>(keyFor(150).data()), 151, &fraction));
+    EXPECT_TRUE(fraction >= 0 && fraction <= 1) << fraction;
+    for (double f : {0.0, 0.3, 0.7, 1.0}) {
+      bool on = false;
+      note(cursor->seekFraction(f, &on));
+    }
     for (int i = 0; i < 40; ++i) {
       std::string key = keyFor(i * 7);
       note(index.insert(static_cast<int>(tag), reinterpret_cast<const std::uint8_t*>(key.data()), 5000 + i));
