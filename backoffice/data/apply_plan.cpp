@@ -120,7 +120,10 @@ std::size_t ApplyPlan::claim(TableCursor& cursor, std::uint32_t recordNumber, co
                         (st.isLocked() ? ") is locked by another user" : "): " + st.message()));
   st = table.go(recordNumber);
   if (!st.ok()) throw DataError(DataErrorKind::Engine, cursor.name() + ": " + st.message());
-  if (table.deleted() || !keyMatches(key))
+  if (table.deleted())
+    throw DataError(DataErrorKind::RecordNotFound,
+                    cursor.name() + ": the record with " + key.describe() + " was deleted by another user");
+  if (!keyMatches(key))
     throw DataError(DataErrorKind::RecordChanged,
                     cursor.name() + ": the record with " + key.describe() + " was changed by another user");
   Step step;
@@ -152,22 +155,46 @@ void ApplyPlan::merge(Step& step, Kind kind, std::vector<Assignment> assignments
   }
 }
 
-void ApplyPlan::addAppend(TableCursor& cursor, std::vector<Assignment> assignments) {
+void ApplyPlan::lockAppend(TableCursor& cursor) {
   engine::Table& table = cursor.table();
   TouchedTable& touched = touch(table);
-  if (!touched.appendLocked) {
-    engine::Status st = table.lockAppend();
-    if (!st.ok())
-      throw DataError(st.isLocked() ? DataErrorKind::Locked : DataErrorKind::Engine,
-                      cursor.name() + (st.isLocked() ? ": another user is appending" : ": " + st.message()));
-    touched.appendLocked = true;
-  }
+  if (touched.appendLocked) return;
+  engine::Status st = table.lockAppend();
+  if (!st.ok())
+    throw DataError(st.isLocked() ? DataErrorKind::Locked : DataErrorKind::Engine,
+                    cursor.name() + (st.isLocked() ? ": another user is appending" : ": " + st.message()));
+  touched.appendLocked = true;
+}
+
+void ApplyPlan::addAppend(TableCursor& cursor, std::vector<Assignment> assignments) {
+  lockAppend(cursor);
   Step step;
   step.kind = Kind::Append;
-  step.table = &table;
+  step.table = &cursor.table();
   step.tableName = cursor.name();
   step.assignments = std::move(assignments);
   m_steps.push_back(std::move(step));
+}
+
+void ApplyPlan::requireKeyFree(TableCursor& cursor, const KeyLookup& key, std::uint32_t exceptRecord) {
+  lockAppend(cursor);
+  for (std::uint32_t record : findRecords(cursor, key, true))
+    if (record != exceptRecord)
+      throw DataError(DataErrorKind::DuplicateKey,
+                      cursor.name() + ": record " + std::to_string(record) + " already holds " + key.describe(),
+                      key.fields.empty() ? std::string() : key.fields.front()->name());
+}
+
+void ApplyPlan::compareExpected(TableCursor& cursor, std::size_t index, const KeyLookup& key,
+                                const std::vector<Assignment>& expected) {
+  if (!m_compareChangedFields) return;
+  const std::vector<std::uint8_t>& before = m_steps[index].before;
+  for (const Assignment& e : expected)
+    if (std::memcmp(before.data() + offsetOf(*e.field), e.bytes.data(), e.bytes.size()) != 0)
+      throw DataError(DataErrorKind::RecordChanged,
+                      cursor.name() + ": field " + e.field->name() + " of the record with " + key.describe() +
+                          " was changed by another user",
+                      e.field->name());
 }
 
 void ApplyPlan::addUpdate(TableCursor& cursor, const KeyLookup& key, std::vector<Assignment> assignments,
@@ -176,16 +203,14 @@ void ApplyPlan::addUpdate(TableCursor& cursor, const KeyLookup& key, std::vector
   if (records.empty())
     throw DataError(DataErrorKind::RecordNotFound,
                     cursor.name() + ": no record with " + key.describe() + " (deleted or changed by another user?)");
-  const std::size_t index = claim(cursor, records.front(), key, Kind::Update);
-  if (m_compareChangedFields) {
-    const std::vector<std::uint8_t>& before = m_steps[index].before;
-    for (const Assignment& e : expected)
-      if (std::memcmp(before.data() + offsetOf(*e.field), e.bytes.data(), e.bytes.size()) != 0)
-        throw DataError(DataErrorKind::RecordChanged,
-                        cursor.name() + ": field " + e.field->name() + " of the record with " + key.describe() +
-                            " was changed by another user",
-                        e.field->name());
-  }
+  addUpdateAt(cursor, records.front(), key, std::move(assignments), expected);
+}
+
+void ApplyPlan::addUpdateAt(TableCursor& cursor, std::uint32_t recordNumber, const KeyLookup& key,
+                            std::vector<Assignment> assignments, const std::vector<Assignment>& expected) {
+  touch(cursor.table());
+  const std::size_t index = claim(cursor, recordNumber, key, Kind::Update);
+  compareExpected(cursor, index, key, expected);
   merge(m_steps[index], Kind::Update, std::move(assignments));
 }
 
@@ -194,7 +219,12 @@ void ApplyPlan::addDelete(TableCursor& cursor, const KeyLookup& key) {
   if (records.empty())
     throw DataError(DataErrorKind::RecordNotFound,
                     cursor.name() + ": no record with " + key.describe() + " (deleted or changed by another user?)");
-  merge(m_steps[claim(cursor, records.front(), key, Kind::Delete)], Kind::Delete, {});
+  addDeleteAt(cursor, records.front(), key);
+}
+
+void ApplyPlan::addDeleteAt(TableCursor& cursor, std::uint32_t recordNumber, const KeyLookup& key) {
+  touch(cursor.table());
+  merge(m_steps[claim(cursor, recordNumber, key, Kind::Delete)], Kind::Delete, {});
 }
 
 void ApplyPlan::addUpdateAll(TableCursor& cursor, const KeyLookup& key, const std::vector<Assignment>& assignments) {

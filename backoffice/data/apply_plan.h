@@ -9,7 +9,10 @@
 // selected tag back.
 // Invariants: a record appears in at most one step (later requests for it
 // are merged into that step; a delete wins over an update); every step's
-// record is locked from phase 1 until release.
+// record is locked from phase 1 until release; a key checked free
+// (requireKeyFree) stays free until release, because the check holds the
+// table's append lock, which every station's append and key change takes
+// before it checks.
 // Internal to the data layer (the provider's apply).
 #pragma once
 
@@ -61,6 +64,20 @@ class ApplyPlan {
   void addUpdate(TableCursor& cursor, const KeyLookup& key, std::vector<Assignment> assignments,
                  const std::vector<Assignment>& expected);
   void addDelete(TableCursor& cursor, const KeyLookup& key);
+  // The same for one given stored record, which must still be live
+  // (RecordNotFound otherwise) and hold `key` (RecordChanged): a table that holds one key twice (older
+  // data) gets the record the user is on written, not the first with the key.
+  void addUpdateAt(TableCursor& cursor, std::uint32_t recordNumber, const KeyLookup& key,
+                   std::vector<Assignment> assignments, const std::vector<Assignment>& expected);
+  void addDeleteAt(TableCursor& cursor, std::uint32_t recordNumber, const KeyLookup& key);
+  // Takes the table's append lock (kept until release) and refuses with
+  // DuplicateKey when a live record other than `exceptRecord` (0: none)
+  // holds `key`.
+  void requireKeyFree(TableCursor& cursor, const KeyLookup& key, std::uint32_t exceptRecord);
+  // The live records holding `key`, in the order of the tag that finds them.
+  std::vector<std::uint32_t> recordsWithKey(TableCursor& cursor, const KeyLookup& key) {
+    return findRecords(cursor, key, true);
+  }
   // Every live record with `key` (cascades); none at all is fine.
   void addUpdateAll(TableCursor& cursor, const KeyLookup& key, const std::vector<Assignment>& assignments);
   void addDeleteAll(TableCursor& cursor, const KeyLookup& key);
@@ -86,6 +103,11 @@ class ApplyPlan {
   };
 
   TouchedTable& touch(engine::Table& table);
+  void lockAppend(TableCursor& cursor);
+  // With compareChangedFields: RecordChanged when a field the update changes
+  // no longer holds the value it was read with.
+  void compareExpected(TableCursor& cursor, std::size_t step, const KeyLookup& key,
+                       const std::vector<Assignment>& expected);
   std::vector<std::uint32_t> findRecords(TableCursor& cursor, const KeyLookup& key, bool all);
   // Locks and re-reads a found record; returns the index of its step.
   std::size_t claim(TableCursor& cursor, std::uint32_t recordNumber, const KeyLookup& key, Kind kind);

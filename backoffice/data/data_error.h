@@ -26,8 +26,10 @@ enum class DataErrorKind {
   FieldTooLong,    // wider than the table field
   NotInCodePage,   // a character the table's code page cannot hold
   NumberTooWide,   // a number that does not fit the numeric field
+  TooManyDecimals, // a typed number with more decimals than the table keeps
   RecordNotFound,  // apply: no stored record carries the key
   RecordChanged,   // changed or deleted by another station since it was read
+  DuplicateKey,    // apply: a live record already holds the key being stored
   Locked,          // another station holds the lock
   Engine,          // any other failure reported by the engine
   RollbackFailed,  // an apply failed and undoing it failed too

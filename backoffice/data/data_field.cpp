@@ -5,6 +5,7 @@
 #include "backoffice/data/data_error.h"
 #include "backoffice/data/display_picture.h"
 #include "backoffice/data/edit_mask.h"
+#include "backoffice/data/number_text.h"
 #include "backoffice/data/text_codec.h"
 
 namespace backoffice::data {
@@ -74,7 +75,37 @@ QString DataField::fitProblem(const QString& text) const {
   return error ? error->text() : QString();
 }
 
+std::optional<DataError> DataField::numberFitError(const QString& text) const {
+  const std::string label = "field '" + m_def.label().toStdString() + "' (" + m_def.name + ")";
+  if (classifyNumberText(text) == NumberText::Empty) return std::nullopt;
+  const std::optional<Currency> value = Currency::parse(text.trimmed().toStdString());
+  if (classifyNumberText(text) != NumberText::Number || !value)
+    return DataError(DataErrorKind::InvalidValue, label + ": '" + text.toStdString() + "' is not a number", m_def.name);
+  const std::int64_t units = value->units();
+  int decimals = 0;
+  for (std::int64_t rest = units % Currency::kScale; rest != 0; rest = (rest * 10) % Currency::kScale) ++decimals;
+  const int kept = m_def.type == FieldType::Integer ? 0 : m_def.numberDecimals;
+  if (kept >= 0 && decimals > kept)
+    return DataError(DataErrorKind::TooManyDecimals,
+                     label + " keeps " + std::to_string(kept) + " decimals; " + value->toString() + " has " +
+                         std::to_string(decimals),
+                     m_def.name);
+  if (m_def.numberWidth > 0) {
+    // As the table writes it: sign, whole digits, point and the kept decimals.
+    const std::int64_t whole = (units < 0 ? -units : units) / Currency::kScale;
+    int width = static_cast<int>(std::to_string(whole).size()) + (units < 0 ? 1 : 0);
+    if (kept > 0) width += kept + 1;
+    if (width > m_def.numberWidth)
+      return DataError(DataErrorKind::NumberTooWide,
+                       label + ": " + value->toString() + " does not fit its width of " +
+                           std::to_string(m_def.numberWidth),
+                       m_def.name);
+  }
+  return std::nullopt;
+}
+
 std::optional<DataError> DataField::fitError(const QString& text) const {
+  if (isNumber()) return numberFitError(text);
   const std::string label = "field '" + m_def.label().toStdString() + "' (" + m_def.name + ")";
   qsizetype length = text.size();
   if (m_dataSet->codePage() != 0) {

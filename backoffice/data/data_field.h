@@ -75,12 +75,15 @@ class DataField {
   QString editText() const;
   // The edit text typed: the mask's literals removed when not saved, then set.
   void setEditText(const QString& text);
-  // Why `text` cannot be stored in this field (too long for its size in the
-  // dataset's code page, or a character outside it); empty when it can.
+  // Why `text` cannot be stored in this field; empty when it can. Strings:
+  // too long for their size in the dataset's code page, or a character
+  // outside it. Numbers: not a number (InvalidValue), more decimals than the
+  // table keeps (TooManyDecimals), wider than its field (NumberTooWide); a
+  // number is refused rather than rounded, so what is typed is what is kept.
   QString fitProblem(const QString& text) const;
-  // The same as the error a store would raise (FieldTooLong or NotInCodePage,
-  // naming the field); nullopt when it fits.
+  // The same as an error naming the field; nullopt when it fits.
   std::optional<DataError> fitError(const QString& text) const;
+  bool isNumber() const { return m_def.type == FieldType::Integer || m_def.type == FieldType::Currency; }
 
   // The nested dataset of a DataSet field.
   ClientDataSet& nestedDataSet() const;
@@ -92,6 +95,7 @@ class DataField {
 
  private:
   friend class ClientDataSet;
+  std::optional<DataError> numberFitError(const QString& text) const;
   ClientDataSet* m_dataSet;
   FieldDef m_def;
   int m_index;

@@ -18,10 +18,31 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// What a typed number must fit: the width and decimals the table keeps.
+void takeNumberLimits(const engine::Field& field, FieldDef& def) {
+  switch (field.type()) {
+    case 'N':
+    case 'F':
+      if (def.numberWidth == 0) def.numberWidth = field.width();
+      if (def.numberDecimals < 0) def.numberDecimals = field.decimals();
+      break;
+    case 'I':
+      if (def.numberDecimals < 0) def.numberDecimals = 0;
+      if (def.numberWidth == 0) def.numberWidth = 11;  // -2147483648
+      break;
+    case 'Y':
+      if (def.numberDecimals < 0) def.numberDecimals = 4;
+      break;
+    default:
+      break;
+  }
+}
+
 FieldDef plainDef(const engine::Field& field) {
   FieldDef def;
   def.name = field.name();
   def.type = defaultFieldType(field);
+  takeNumberLimits(field, def);
   return def;
 }
 
@@ -37,6 +58,7 @@ class DataSetProvider::Resolver : public ChangeLog::Handler {
     std::vector<Assignment> assignments = valuesOf(cursor, after, nullptr);
     if (where.parent != nullptr && where.masterAfter != nullptr)
       setOrReplace(assignments, linkValues(cursor, *where.masterAfter));
+    if (checksUniqueKey(where)) m_plan.requireKeyFree(cursor, keyOf(cursor, after), 0);
     m_plan.addAppend(cursor, std::move(assignments));
   }
 
@@ -47,7 +69,27 @@ class DataSetProvider::Resolver : public ChangeLog::Handler {
     if (where.parent != nullptr && where.masterBefore != nullptr && where.masterAfter != nullptr &&
         linkChanged(cursor, *where.masterBefore, *where.masterAfter))
       setOrReplace(changes, linkValues(cursor, *where.masterAfter));
-    if (!changes.empty()) m_plan.addUpdate(cursor, keyOf(cursor, before), std::move(changes), expected);
+    const KeyLookup key = keyOf(cursor, before);
+    const std::uint32_t target = targetOf(where);
+    if (checksUniqueKey(where)) {
+      const KeyLookup newKey = keyOf(cursor, after);
+      if (newKey.bytes != key.bytes) {
+        // The record keeps its own key out of the check: found by the old key
+        // unless the user's record is given.
+        std::uint32_t self = target;
+        if (self == 0) {
+          const std::vector<std::uint32_t> found = m_plan.recordsWithKey(cursor, key);
+          self = found.empty() ? 0 : found.front();
+        }
+        m_plan.requireKeyFree(cursor, newKey, self);
+      }
+    }
+    if (!changes.empty()) {
+      if (target != 0)
+        m_plan.addUpdateAt(cursor, target, key, std::move(changes), expected);
+      else
+        m_plan.addUpdate(cursor, key, std::move(changes), expected);
+    }
     if (m_provider.options().cascadeUpdates) {
       for (TableCursor* detail : cursor.details())
         if (linkChanged(*detail, before, after))
@@ -57,12 +99,22 @@ class DataSetProvider::Resolver : public ChangeLog::Handler {
 
   void deleted(const ChangeContext& where, const RecordImage& before) override {
     TableCursor& cursor = cursorFor(where);
-    m_plan.addDelete(cursor, keyOf(cursor, before));
+    if (const std::uint32_t target = targetOf(where); target != 0)
+      m_plan.addDeleteAt(cursor, target, keyOf(cursor, before));
+    else
+      m_plan.addDelete(cursor, keyOf(cursor, before));
     if (m_provider.options().cascadeDeletes)
       for (TableCursor* detail : cursor.details()) m_plan.addDeleteAll(*detail, linkKey(*detail, before));
   }
 
  private:
+  bool checksUniqueKey(const ChangeContext& where) const {
+    return where.parent == nullptr && m_provider.options().uniqueKey;
+  }
+  std::uint32_t targetOf(const ChangeContext& where) const {
+    return where.parent == nullptr ? m_provider.targetRecord() : 0;
+  }
+
   TableCursor& cursorFor(const ChangeContext& where) {
     if (where.parent == nullptr) return m_provider.source();
     TableCursor& master = cursorFor(*where.parent);
@@ -186,6 +238,7 @@ std::vector<FieldDef> DataSetProvider::fieldDefsOf(const TableCursor& cursor) co
       def.name = field.name();
       if (def.type == FieldType::FromTable) def.type = defaultFieldType(field);
       if (def.size == 0 && field.type() == 'C' && def.type == FieldType::String) def.size = field.width();
+      if (def.type == FieldType::Integer || def.type == FieldType::Currency) takeNumberLimits(field, def);
       if (!m_options.includeFieldProperties) {
         def.displayLabel.clear();
         def.displayPicture.clear();
@@ -271,8 +324,10 @@ void DataSetProvider::applyUpdates(const ClientDataSet& data) {
     data.replayChanges(resolver);
     plan.execute();
     plan.release();
+    m_targetRecord = 0;
   } catch (...) {
     plan.release();
+    m_targetRecord = 0;
     // The failure is what the caller must see; a failing re-read here would
     // only hide it, and the next move re-reads anyway.
     try {

@@ -16,11 +16,18 @@
 // writing undoes what was written (apply_plan.h): a failed apply leaves the
 // tables as they were and the change log untouched.
 //
+// Keys stored once (options().uniqueKey): a new row, or a row whose key
+// fields change, is refused with DuplicateKey when a live record already
+// holds its key. The check runs under the table's append lock, which the
+// apply then keeps until it ends, so two stations saving one key at the
+// same moment cannot both store it: the second is refused.
+//
 // Text values are encoded for the table's code page at this edge
 // (table_values.h): a character the code page cannot hold fails the apply
 // with an error naming the field, never a '?'.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -44,6 +51,8 @@ struct ProviderOptions {
   // One record keeps every move of a long list at one record read.
   int packetRecords = 1;
   UpdateMode updateMode = UpdateMode::WhereKeyOnly;
+  // The source's key-for-update fields name at most one live record (see above).
+  bool uniqueKey = false;
 };
 
 class DataSetProvider {
@@ -64,6 +73,15 @@ class DataSetProvider {
   // Throws DataError when anything is refused; the tables are then unchanged.
   // The source cursor stands on the record it stood on before.
   void applyUpdates(const ClientDataSet& data);
+  // The stored record that the next apply's modified or deleted top-level
+  // row is (the record the user is on). It must still be live and hold the
+  // key the row was loaded with, or the apply fails (RecordNotFound,
+  // RecordChanged): a
+  // table holding one key twice (older data) gets this record written, never
+  // merely the first with the key. 0, the default and the state after every
+  // apply, finds the record by its key.
+  void setTargetRecord(std::uint32_t recordNumber) { m_targetRecord = recordNumber; }
+  std::uint32_t targetRecord() const { return m_targetRecord; }
 
   // The dataset fields of a cursor's records: its persistent fields (or all
   // of its table's), with their properties, and the key fields flagged.
@@ -81,6 +99,7 @@ class DataSetProvider {
   ProviderOptions m_options;
   std::function<void(DataSetProvider&)> m_beforeGetRecords;
   std::function<bool(int)> m_writeFault;
+  std::uint32_t m_targetRecord = 0;
 };
 
 }  // namespace backoffice::data

@@ -21,6 +21,10 @@ struct FieldDef {
   // (characters when the dataset has no code page); 0 = the table's width /
   // no limit.
   int size = 0;
+  // Numbers: the table field's width (sign, digits and point) and its
+  // decimals, which a typed number must fit; 0 and -1: not limited.
+  int numberWidth = 0;
+  int numberDecimals = -1;
   QString displayLabel;  // empty: the name
   bool required = false;
   bool keyForUpdate = false;  // identifies the stored record when changes are applied

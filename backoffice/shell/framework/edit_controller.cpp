@@ -52,6 +52,9 @@ void EditController::create() {
 
   // The buffer holds the one record under the list: one record per packet.
   m_provider.options().packetRecords = 1;
+  // A key is stored once: the apply checks it again under the append lock,
+  // so a second station saving the same key at the same moment is refused.
+  m_provider.options().uniqueKey = !m_setup.keyFields.empty();
   m_provider.setBeforeGetRecords([this](data::DataSetProvider&) {
     if (m_view.isEmpty()) return;
     positionMasterOnView();
@@ -314,8 +317,12 @@ void EditController::onViewScrolled() {
 
 void EditController::beforeApply() {
   if (m_state == EditState::Modify || m_state == EditState::Delete) m_master.goToBookmark(m_bookmark);
-  if (m_state == EditState::Modify || m_state == EditState::Delete || m_state == EditState::ChangeNumber)
+  if (m_state == EditState::Modify || m_state == EditState::Delete || m_state == EditState::ChangeNumber) {
+    // The apply writes the record the user is on, never another that holds
+    // the same key (older data may hold one key twice).
     ApplyStep(true);
+    m_provider.setTargetRecord(m_bookmark.recordNumber);
+  }
 }
 
 void EditController::afterApply() {

@@ -12,6 +12,11 @@
 
 #include <QString>
 
+namespace backoffice::data {
+class DataError;
+class DataField;
+}  // namespace backoffice::data
+
 namespace backoffice::framework {
 
 struct TwoWordings {
@@ -38,6 +43,13 @@ inline constexpr TwoWordings kKeyViolation{"鍵值重覆！", nullptr};
 inline constexpr TwoWordings kNotInCodePage{"含有無法儲存的字元", "含有无法储存的字元"};
 inline constexpr TwoWordings kTooLong{"長度超過限制", "长度超过限制"};
 inline constexpr TwoWordings kNumberTooWide{"數值超過欄位寬度", "数值超过栏位宽度"};
+inline constexpr TwoWordings kInvalidValue{"輸入的資料不正確", "输入的资料不正确"};
+inline constexpr TwoWordings kTooManyDecimals{"小數位數超過限制", "小数位数超过限制"};
+// Typing into a number edit ("【label】" goes before each).
+inline constexpr TwoWordings kNotANumber{"請輸入數字", "请输入数字"};
+inline constexpr TwoWordings kWholeNumbersOnly{"只能輸入整數", "只能输入整数"};
+inline constexpr TwoWordings kDecimalsAtMost{"最多%1位小數", "最多%1位小数"};
+inline constexpr TwoWordings kNotANumberRestored{"不是數字，已恢復原值", "不是数字，已恢复原值"};
 inline constexpr TwoWordings kLocked{"資料使用中，請稍後再試", "资料使用中，请稍后再试"};
 inline constexpr TwoWordings kChangedElsewhere{"資料已被其他工作站異動或刪除", "资料已被其他工作站异动或删除"};
 inline constexpr TwoWordings kStoredRecordMissing{"找不到原資料，可能已被其他工作站刪除",
@@ -63,6 +75,10 @@ using FieldLabelLookup = std::function<QString(const std::string& fieldName)>;
 // gone at another station) its wording above, naming the field by its label;
 // any other error's English message.
 QString errorMessage(const std::exception& error, int codePage = 950, const FieldLabelLookup& labelOf = {});
+
+// Why a text typed into a number field is refused, for the clerk: not a
+// number, whole numbers only, at most n decimals, too wide; "【label】" first.
+QString numberRefusalText(const data::DataField& field, const data::DataError& error, int codePage = 950);
 
 // What the status list shows for an error that reached a user command: the
 // message with the English field phrases of the data layer put into Chinese

@@ -356,4 +356,108 @@ TEST_F(ProviderTest, AWriteFailingMidwayIsUndoneWhereverItFails) {
                                               "20100203006/01/P6"}));
 }
 
+// One customer station with keys stored once, as the edit windows set it.
+struct CustomerStation {
+  explicit CustomerStation(const std::string& dir) : db(dir) {
+    db.engine().settings().lockAttempts = 1;
+    customers.setPersistentFields({persistent("V_NO", {}, true), persistent("V_NAME")});
+    customers.open();
+    provider.options().uniqueKey = true;
+    cds.setProvider(&provider);
+    cds.open();
+  }
+  void add(const char* number) {
+    cds.append();
+    cds.fieldByName("V_NO").setString(QString::fromLatin1(number));
+    cds.fieldByName("V_NAME").setString(QStringLiteral("新客戶"));
+    cds.post();
+  }
+  // Loads stored record `recordNumber` into the buffer, as the list does.
+  void load(std::uint32_t recordNumber) {
+    provider.setBeforeGetRecords([this, recordNumber](DataSetProvider&) { customers.goToRecord(recordNumber); });
+    cds.close();
+    cds.open();
+  }
+  DataErrorKind applyError() {
+    try {
+      cds.applyUpdates();
+    } catch (const DataError& e) {
+      return e.kind();
+    }
+    return DataErrorKind::NotOpen;  // stands for "applied"
+  }
+
+  Database db;
+  TableCursor customers{db, "VND_MAST", "VND_MAST"};
+  TTkoDataSetProvider provider{customers};
+  ClientDataSet cds;
+};
+
+TEST_F(ProviderTest, AKeyIsStoredOnceAndTheRecordTheUserIsOnIsTheOneWritten) {
+  constexpr DataErrorKind kApplied = DataErrorKind::NotOpen;
+  CustomerStation mine(dir.path()), theirs(dir.path());
+  // Both stations found C300 free; the second apply is refused, nothing stored twice.
+  mine.add("C300");
+  theirs.add("C300");
+  EXPECT_EQ(mine.applyError(), kApplied);
+  const std::string before = dir.bytes("VND_MAST");
+  EXPECT_EQ(theirs.applyError(), DataErrorKind::DuplicateKey);
+  EXPECT_EQ(dir.bytes("VND_MAST"), before);
+  theirs.cds.cancelUpdates();
+
+  // The check holds the append lock: while another station appends, the save waits (here: refused as locked).
+  {
+    TableCursor appender(theirs.db, "VND_MAST", "VND_MAST");
+    appender.open();
+    ASSERT_TRUE(appender.table().lockAppend().ok());
+    mine.add("D400");
+    EXPECT_EQ(mine.applyError(), DataErrorKind::Locked);
+    mine.cds.cancelUpdates();
+  }
+
+  // A changed key may not take one that exists; a free one it may.
+  mine.load(2);  // B100
+  mine.cds.edit();
+  mine.cds.fieldByName("V_NO").setString("A100");
+  mine.cds.post();
+  EXPECT_EQ(mine.applyError(), DataErrorKind::DuplicateKey);
+  mine.cds.cancelUpdates();
+  mine.load(2);
+  mine.cds.edit();
+  mine.cds.fieldByName("V_NO").setString("B200");
+  mine.cds.post();
+  EXPECT_EQ(mine.applyError(), kApplied);
+
+  // Older data holding A100 twice: the second record is the one written.
+  dir.add("VND_MAST", {{"V_NO", "A100"}, {"V_NAME", "舊資料重號"}});  // record 4
+  mine.load(4);
+  mine.cds.edit();
+  mine.cds.fieldByName("V_NAME").setString(QStringLiteral("改第二筆"));
+  mine.cds.post();
+  mine.provider.setTargetRecord(4);
+  EXPECT_EQ(mine.applyError(), kApplied);
+  auto rows = dir.rows("VND_MAST");
+  EXPECT_EQ(rows[0].at("V_NAME"), QStringLiteral("晴禾早餐"));
+  EXPECT_EQ(rows[3].at("V_NAME"), QStringLiteral("改第二筆"));
+  EXPECT_EQ(mine.provider.targetRecord(), 0u);  // one apply only
+
+  // The user's record no longer holds the key (changed at another station): refused, not written elsewhere.
+  mine.load(4);
+  {
+    TableCursor other(theirs.db, "VND_MAST", "VND_MAST");
+    other.open();
+    other.goToRecord(4);
+    other.edit();
+    other.setFieldText("V_NO", "E500");
+    other.post();
+  }
+  mine.cds.edit();
+  mine.cds.fieldByName("V_NAME").setString(QStringLiteral("不該寫入"));
+  mine.cds.post();
+  mine.provider.setTargetRecord(4);
+  const std::string stored = dir.bytes("VND_MAST");
+  EXPECT_EQ(mine.applyError(), DataErrorKind::RecordChanged);
+  EXPECT_EQ(dir.bytes("VND_MAST"), stored);
+}
+
 }  // namespace

@@ -1,0 +1,19 @@
+// number_text.cpp: see number_text.h.
+#include "backoffice/data/number_text.h"
+
+#include "backoffice/data/currency.h"
+
+namespace backoffice::data {
+
+NumberText classifyNumberText(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return NumberText::Empty;
+  // A sign and a point are how a number starts; nothing more follows yet.
+  static const QString kStarts[] = {QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("."),
+                                    QStringLiteral("-."), QStringLiteral("+.")};
+  for (const QString& start : kStarts)
+    if (t == start) return NumberText::Partial;
+  return Currency::parse(t.toStdString()) ? NumberText::Number : NumberText::NotNumber;
+}
+
+}  // namespace backoffice::data
