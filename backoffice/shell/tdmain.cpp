@@ -4,10 +4,10 @@
 #include <optional>
 
 #include <QDir>
-#include <QSettings>
 
 #include "backoffice/data/data_error.h"
 #include "engine/table.h"
+#include "qtcommon/hand_over_setting.h"
 #include "schema/table_schema.h"
 
 namespace backoffice::shell {
@@ -50,10 +50,7 @@ class CounterDrawGuard {
 
 }  // namespace
 
-QString TDMAIN::configuredHandOverToken() {
-  const QSettings settings(QString::fromLatin1(kOrganisationName), QString::fromLatin1(kApplicationName));
-  return settings.value(QString::fromLatin1(kHandOverTokenKey), QString::fromLatin1(kDefaultHandOverToken)).toString();
-}
+QString TDMAIN::configuredHandOverToken() { return qtcommon::configuredHandOverToken(); }
 
 TDMAIN::TDMAIN(const QStringList& arguments, const QString& expectedToken) {
   if (arguments.isEmpty()) {

@@ -26,15 +26,12 @@ namespace backoffice::shell {
 
 class TDMAIN {
  public:
-  // The settings key of the expected hand-over token (QSettings under the
-  // back office's organisation and application name) and the value used when
-  // the key is absent: the value the launcher passes.
-  static constexpr const char* kHandOverTokenKey = "Security/HandOverToken";
-  static constexpr const char* kDefaultHandOverToken = "9263";
+  // The back office's own settings (QSettings organisation and application).
   static constexpr const char* kOrganisationName = "DingYue";
   static constexpr const char* kApplicationName = "QMT_EXT";
 
-  // The expected token as configured for this installation.
+  // The expected token: the setting the launcher hands over from
+  // (qtcommon/hand_over_setting.h), so the two never disagree.
   static QString configuredHandOverToken();
 
   // The start-up sequence. `arguments` are the command-line arguments after

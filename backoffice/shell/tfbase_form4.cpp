@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
 
 #include "backoffice/data/text_codec.h"
 #include "backoffice/shell/shell_prompts.h"
@@ -66,7 +68,10 @@ TFBaseForm4::TFBaseForm4(ShellPrompts& prompts, QWidget* parent)
   m_windowCascade->setStatusTip(QStringLiteral("Cascade"));
   m_windowCascade->setEnabled(false);
   connect(m_windowCascade, &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
-  connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { updateCascade(); });
+  connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+    updateCascade();
+    maximiseOnSmallScreen(active);
+  });
 
   QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
   fileMenu->setObjectName(QStringLiteral("N_FILE"));
@@ -91,7 +96,28 @@ QAction* TFBaseForm4::openActionFor(const QString& windowName) const {
   return findChild<QAction*>(QStringLiteral("A_") + windowName);
 }
 
+void TFBaseForm4::setCaption(const QString& caption) {
+  m_caption = caption;
+  setWindowTitle(caption);
+}
+
 void TFBaseForm4::setVersionText(const QString& text) { m_labVersion->setText(text); }
+
+void TFBaseForm4::keepInsideArea(QMdiSubWindow* frame) const {
+  const QSize area = m_mdiArea->viewport()->size();
+  if (area.isEmpty()) return;
+  const QSize size = frame->size().boundedTo(area);
+  if (size != frame->size()) frame->resize(size);
+  const int x = std::clamp(frame->x(), 0, area.width() - size.width());
+  const int y = std::clamp(frame->y(), 0, area.height() - size.height());
+  if (x != frame->x() || y != frame->y()) frame->move(x, y);
+}
+
+void TFBaseForm4::maximiseOnSmallScreen(QMdiSubWindow* active) {
+  if (active == nullptr || active->isMaximized()) return;
+  const QScreen* shown = screen();
+  if (shown != nullptr && shown->geometry().width() <= kSmallScreenWidth) active->showMaximized();
+}
 
 void TFBaseForm4::updateCascade() { m_windowCascade->setEnabled(!m_mdiArea->subWindowList().isEmpty()); }
 
@@ -120,9 +146,9 @@ bool TFBaseForm4::mayClose() {
   const QList<QMdiSubWindow*> children = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
   const bool simplified = m_codePage == kSimplifiedCodePage;
   if (!simplified && children.isEmpty()) return true;
-  const QString question = simplified ? QStringLiteral("是否确定脱离？【") + windowTitle() + QStringLiteral("】")
-                                      : QStringLiteral("是否確定脫離？【") + windowTitle() + QStringLiteral("】");
-  if (!m_prompts.confirm(this, windowTitle(), question)) return false;
+  const QString question = simplified ? QStringLiteral("是否确定脱离？【") + m_caption + QStringLiteral("】")
+                                      : QStringLiteral("是否確定脫離？【") + m_caption + QStringLiteral("】");
+  if (!m_prompts.confirm(this, m_caption, question)) return false;
   bool allClosed = true;
   for (qsizetype i = children.size() - 1; i >= 0; --i)
     if (!children[i]->close()) allClosed = false;

@@ -10,6 +10,10 @@
 //    child windows exist, exactly one separator (data kWindowListTag) and one
 //    item per child window in creation order; it is rebuilt on every opening.
 //  - The main window closes only when every child window has closed.
+//  - A work window opens inside the visible child-window area (made smaller
+//    when the area is smaller than the window); on a screen at most
+//    kSmallScreenWidth pixels wide every work window is maximised as it
+//    becomes active.
 #pragma once
 
 #include <QMainWindow>
@@ -21,6 +25,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QMdiSubWindow;
 
 namespace backoffice::shell {
 
@@ -32,6 +37,7 @@ class TFBaseForm4 : public QMainWindow {
  public:
   // The tag of the separator that opens the window list.
   static constexpr int kWindowListTag = 7;
+  static constexpr int kSmallScreenWidth = 800;
 
   explicit TFBaseForm4(ShellPrompts& prompts, QWidget* parent = nullptr);
   ~TFBaseForm4() override;
@@ -54,6 +60,13 @@ class TFBaseForm4 : public QMainWindow {
   // The action that opens the window kind `windowName` ("A_" + name), or null.
   virtual QAction* openActionFor(const QString& windowName) const;
   void setVersionText(const QString& text);
+  // The window's caption: its title, and the name the exit question quotes
+  // (the title itself grows the active child's name while that one is
+  // maximised).
+  void setCaption(const QString& caption);
+  const QString& caption() const { return m_caption; }
+  // Moves (and if need be shrinks) a new work window into the visible area.
+  void keepInsideArea(QMdiSubWindow* frame) const;
   ShellPrompts& prompts() { return m_prompts; }
 
   // The exit confirmation.
@@ -61,9 +74,11 @@ class TFBaseForm4 : public QMainWindow {
 
  private:
   bool mayClose();
+  void maximiseOnSmallScreen(QMdiSubWindow* active);
   void updateCascade();
 
   ShellPrompts& m_prompts;
+  QString m_caption;
   TCdate m_date;
   int m_codePage;
   QMdiArea* m_mdiArea = nullptr;

@@ -34,7 +34,7 @@ QBrush backgroundBrush() {
 TFMAIN::TFMAIN(TDMAIN& dataModule, ShellPrompts& prompts, QWidget* parent)
     : TFBaseForm4(prompts, parent), m_dataModule(dataModule) {
   setObjectName(QStringLiteral("FMAIN"));
-  setWindowTitle(kCaption);
+  setCaption(kCaption);
   mdiArea()->setBackground(backgroundBrush());
 
   QMenu* masters = addMenuBeforeWindows(QStringLiteral("資料建檔"), QStringLiteral("N_MASTERS"));
@@ -108,7 +108,7 @@ QMdiSubWindow* TFMAIN::openWorkWindow(const QString& kind) {
   }
   WorkWindowKind& entry = m_kinds[kind];
   if (!entry.factory) {
-    prompts().inform(this, windowTitle(), QStringLiteral("本作業尚未提供，敬請期待。"));
+    prompts().inform(this, caption(), QStringLiteral("本作業尚未提供，敬請期待。"));
     return nullptr;
   }
   QWidget* content = nullptr;
@@ -118,7 +118,7 @@ QMdiSubWindow* TFMAIN::openWorkWindow(const QString& kind) {
     // A table missing, damaged or held exclusively by maintenance: said in a
     // box, the program goes on.
     const QAction* open = findChild<QAction*>(QStringLiteral("A_") + kind);
-    prompts().warn(this, windowTitle(),
+    prompts().warn(this, caption(),
                    QStringLiteral("無法開啟【%1】\n%2").arg(open != nullptr ? open->text() : kind,
                                                               QString::fromUtf8(error.what())));
     return nullptr;
@@ -131,6 +131,7 @@ QMdiSubWindow* TFMAIN::openWorkWindow(const QString& kind) {
   entry.window = frame;
   frame->show();
   if (designed.isValid()) frame->resize(designed + (frame->size() - content->size()));
+  keepInsideArea(frame);
   mdiArea()->setActiveSubWindow(frame);
   return frame;
 }

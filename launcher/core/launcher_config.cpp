@@ -7,20 +7,19 @@
 
 #include "dbtool/startup_settings.h"
 #include "launcher/core/data_files.h"
+#include "qtcommon/hand_over_setting.h"
 
 namespace launcher {
 
 namespace {
 
-constexpr const char* kCompanyKey = "DingYue";
-constexpr const char* kProgramName = "qmtA";
+constexpr const char* kCompanyKey = qtcommon::kSettingsCompany;
+constexpr const char* kProgramName = qtcommon::kLauncherSettingsProgram;
 constexpr const char* kAutoFontKey = "FONT/AutoFont";
-constexpr const char* kHandOverTokenKey = "Security/HandOverToken";
 constexpr const char* kClientPasswordKey = "Security/ClientPassword";
 constexpr const char* kTraceKey = "Installation/Trace";
 constexpr const char* kInstallationIdKey = "Installation/Id";
-// The values the library starts with; the configuration may replace them.
-constexpr const char* kDefaultHandOverToken = "9263";
+// The value the library starts with; the configuration may replace it.
 constexpr const char* kDefaultClientPassword = "6185";
 
 constexpr const char* kProfileFile = "kav.ini";
@@ -65,7 +64,8 @@ InstallationTexts LauncherConfig::installation() const {
 }
 
 bool LauncherConfig::applySecrets() const {
-  const std::string token = m_settings->value(kHandOverTokenKey, kDefaultHandOverToken).toString().toStdString();
+  // The one setting the back office reads too (hand_over_setting.h).
+  const std::string token = qtcommon::handOverTokenIn(*m_settings).toStdString();
   const std::string password = m_settings->value(kClientPasswordKey, kDefaultClientPassword).toString().toStdString();
   return dbtool::applyConfiguredSecrets(password, token);
 }

@@ -3,7 +3,8 @@
 // "DingYue" and the program name "qmtA":
 //   FONT/AutoFont           integer, default 1: font scaling on large screens
 //   Security/HandOverToken  the pass text handed to the back-office program
-//                           (acnvm_ihaq), default "9263"
+//                           (acnvm_ihaq), default "9263"; the back office
+//                           reads the same setting (qtcommon/hand_over_setting.h)
 //   Security/ClientPassword the file-area password (c4client_pwd), default "6185"
 //   Installation/Trace      TRACE_STR of the settings record, default blank
 //   Installation/Id         MASTER_ID of the settings record, default blank

@@ -19,7 +19,9 @@
 #include "launcher/ui/launcher_fonts.h"
 #include "launcher/ui/lock_wait_window.h"
 #include "launcher/ui/process_starter.h"
+#include "engine/code_page.h"
 #include "launcher/ui/qt_message_box.h"
+#include "qtcommon/platform_texts.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("鼎岳"));
   launcher::ui::installFontSubstitutes();
+  // Qt's own buttons and dialogs speak the office's language.
+  (void)qtcommon::installPlatformTexts(application, engine::processCodePage());
 
   launcher::ui::QtMessageBox messageBox(QStringLiteral("鼎岳"));
   dbtool::setMessageBox(&messageBox);

@@ -8,18 +8,20 @@
 #include <memory>
 
 #include "backoffice/data/data_error.h"
+#include "backoffice/data/text_codec.h"
 #include "backoffice/shell/shell_prompts.h"
 #include "backoffice/shell/tdmain.h"
 #include "backoffice/shell/tfmain.h"
-#include "backoffice/shell/forms/tdrv_mast.h"
-#include "backoffice/shell/forms/tprd_mast.h"
-#include "backoffice/shell/forms/tvnd_mast.h"
+#include "backoffice/shell/forms/master_windows.h"
+#include "qtcommon/platform_texts.h"
 
 int main(int argc, char** argv) {
   using namespace backoffice::shell;
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QString::fromLatin1(TDMAIN::kOrganisationName));
   QCoreApplication::setApplicationName(QString::fromLatin1(TDMAIN::kApplicationName));
+  // Qt's own buttons and dialogs speak the office's language.
+  (void)qtcommon::installPlatformTexts(app, backoffice::data::TextCodec::processCodePage());
 
   std::unique_ptr<TDMAIN> dataModule;
   try {
@@ -31,12 +33,7 @@ int main(int argc, char** argv) {
   QtShellPrompts prompts;
   TFMAIN mainWindow(*dataModule, prompts);
   if (mainWindow.isRefused()) return 1;
-  mainWindow.registerWorkWindow(QStringLiteral("DRV_MAST"),
-                                [&] { return new backoffice::forms::TDRV_MAST(dataModule->database()); });
-  mainWindow.registerWorkWindow(QStringLiteral("VND_MAST"),
-                                [&] { return new backoffice::forms::TVND_MAST(dataModule->database()); });
-  mainWindow.registerWorkWindow(QStringLiteral("PRD_MAST"),
-                                [&] { return new backoffice::forms::TPRD_MAST(dataModule->database()); });
+  backoffice::forms::registerMasterWindows(mainWindow, dataModule->database());
   // Without a window manager "maximised" means nothing: start at full size.
   if (const QScreen* screen = mainWindow.screen()) mainWindow.setGeometry(screen->availableGeometry());
   mainWindow.showMaximized();

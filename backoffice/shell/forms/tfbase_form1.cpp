@@ -13,11 +13,13 @@
 #include <QHeaderView>
 #include <QSplitter>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QWheelEvent>
 #include <algorithm>
 
 #include "backoffice/shell/forms/ime_keeper.h"
+#include "backoffice/shell/picklist/list_position_bar.h"
 
 namespace backoffice::forms {
 
@@ -34,7 +36,7 @@ TFBaseForm1::TFBaseForm1(data::Database& database, framework::EditTableSetup set
   auto* splitter = new QSplitter(Qt::Horizontal, body());
   splitter->setObjectName(QStringLiteral("Splitter1"));
   splitter->setHandleWidth(5);
-  m_grid = new QTableView(splitter);
+  m_grid = new QTableView;
   m_grid->setObjectName(QStringLiteral("DBGrid1"));
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -45,7 +47,15 @@ TFBaseForm1::TFBaseForm1(data::Database& database, framework::EditTableSetup set
   m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_grid->installEventFilter(this);
   m_grid->viewport()->installEventFilter(this);
-  m_grid->setMinimumWidth(225);
+  // Panel1: the list with its position bar at the right.
+  QWidget* listPanel = picklist::ListPositionBar::besideGrid(m_grid, &m_bar, splitter);
+  listPanel->setObjectName(QStringLiteral("Panel1"));
+  listPanel->setMinimumWidth(225);
+  splitter->addWidget(listPanel);
+  connect(m_bar, &picklist::ListPositionBar::jumpRequested, this, [this](double fraction) { jumpList(fraction); });
+  connect(m_bar, &picklist::ListPositionBar::stepRequested, this, [this](int rows) { scrollList(rows); });
+  connect(m_bar, &picklist::ListPositionBar::pageRequested, this,
+          [this](int pages) { scrollList(pages * std::max(1, m_model->windowRows() - 1)); });
   QFont titleFont(QStringLiteral("細明體"));
   titleFont.setPixelSize(13);
   m_grid->horizontalHeader()->setFont(titleFont);
@@ -58,9 +68,6 @@ TFBaseForm1::TFBaseForm1(data::Database& database, framework::EditTableSetup set
   // The designed size of a master window: the list shows a screenful of rows.
   resize(kDesignedSize);
 
-  connect(m_grid, &QTableView::doubleClicked, this, [this] {
-    if (actions().tag(FrameworkAction::Modify) != 3) runAction(FrameworkAction::Modify);
-  });
   // The input method follows the editing panel: remembered on leaving it,
   // brought back on entering it.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -101,6 +108,9 @@ void TFBaseForm1::setListColumns(std::vector<picklist::PickListColumn> columns) 
 void TFBaseForm1::StateChanged(EditState oldState) {
   TFBaseForm0::StateChanged(oldState);
   m_grid->setEnabled(editState() == EditState::Browse);
+  // Back in browse after a save or an Esc the list takes the keys (the
+  // framework's focus step ran while it was still disabled).
+  if (editState() == EditState::Browse && oldState != EditState::Init) FocusFirstField();
   // The first browse state: the list is read for the first time.
   if (oldState == EditState::Init) syncList(0);
   m_grid->viewport()->update();
@@ -148,7 +158,19 @@ void TFBaseForm1::syncList(int preferredRow) {
                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   else
     m_grid->clearSelection();
+  picklist::showListPosition(m_bar, m_listCursor, *m_model);
   m_selecting = false;
+}
+
+void TFBaseForm1::jumpList(double fraction) {
+  if (editState() != EditState::Browse || m_model == nullptr) return;
+  guarded([&] {
+    if (view().isEmpty()) return;
+    view().setPosition(fraction);
+  });
+  // The record jumped to stands where the fraction puts it on the screen.
+  syncList(static_cast<int>(fraction * (m_model->windowRows() - 1) + 0.5));
+  showBuffer();
 }
 
 void TFBaseForm1::rowChosen(int row) {
@@ -189,6 +211,16 @@ bool TFBaseForm1::eventFilter(QObject* watched, QEvent* event) {
   if (m_model != nullptr) {
     if (watched == m_grid && event->type() == QEvent::KeyPress && listKey(static_cast<QKeyEvent*>(event)))
       return true;
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+      // The row under the pointer is the one modified, also when the list
+      // was read again between the two clicks.
+      const int row = m_grid->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+      if (row >= 0 && editState() == EditState::Browse) {
+        rowChosen(row);
+        if (actions().tag(FrameworkAction::Modify) != 3) runAction(FrameworkAction::Modify);
+      }
+      return true;
+    }
     if (watched == m_grid->viewport() && event->type() == QEvent::Wheel) {
       const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 40;  // three rows a notch
       if (steps != 0) scrollList(-steps);

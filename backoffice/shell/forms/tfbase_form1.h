@@ -10,7 +10,8 @@
 // old data grids buffered only their visible rows: moving to the last of
 // 100,000 customers reads one screenful, never the table. Clicking a row,
 // the arrow, page, Home and End keys and the mouse wheel move the list
-// cursor; the edit panel follows.
+// cursor; the edit panel follows. A position bar beside the list shows
+// where the list stands in the table's order and can be dragged.
 #pragma once
 
 #include <vector>
@@ -26,6 +27,10 @@ class QKeyEvent;
 class QLineEdit;
 class QTableView;
 
+namespace backoffice::picklist {
+class ListPositionBar;
+}
+
 namespace backoffice::forms {
 
 class TFBaseForm1 : public TFBaseForm0 {
@@ -39,6 +44,7 @@ class TFBaseForm1 : public TFBaseForm0 {
   static constexpr QSize kDesignedSize{760, 480};
 
   QTableView* grid() const { return m_grid; }
+  picklist::ListPositionBar* positionBar() const { return m_bar; }
   picklist::PickListModel* listModel() const { return m_model; }
   QWidget* editPanel() const { return m_panel; }
 
@@ -62,9 +68,12 @@ class TFBaseForm1 : public TFBaseForm0 {
   void rowChosen(int row);
   // Moves the list cursor `rows` records on (back when negative).
   void scrollList(int rows);
+  // Moves the list cursor to `fraction` of the table's order (the bar dragged).
+  void jumpList(double fraction);
   bool listKey(QKeyEvent* event);
 
   QTableView* m_grid = nullptr;
+  picklist::ListPositionBar* m_bar = nullptr;
   data::TableCursor m_listCursor;
   picklist::PickListModel* m_model = nullptr;
   QWidget* m_panel = nullptr;

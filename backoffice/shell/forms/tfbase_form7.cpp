@@ -15,10 +15,12 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "backoffice/data/number_text.h"
 #include "backoffice/shell/forms/grid_row_editing.h"
 
 namespace backoffice::forms {
@@ -38,6 +40,14 @@ bool isEditName(const QString& name) {
   return name.startsWith(QLatin1String("edt")) || name.startsWith(QLatin1String("DB")) ||
          name.startsWith(QLatin1String("DateTime"));
 }
+
+// Properties of a data edit: the text it showed before the keystroke being
+// checked, and whether that text is a number not finished yet ("-").
+constexpr const char* kKeptText = "keptText";
+constexpr const char* kUnsettled = "unsettledNumber";
+// The selection the edit had when the keystroke being checked came.
+constexpr const char* kSelectionStart = "keptSelectionStart";
+constexpr const char* kSelectionLength = "keptSelectionLength";
 
 bool insideGrid(const QWidget* widget) {
   for (const QWidget* w = widget; w != nullptr; w = w->parentWidget())
@@ -61,9 +71,11 @@ TFBaseForm7::TFBaseForm7(data::Database& database, framework::EditTableSetup set
   m_body = new QWidget(this);
   m_statusBox = new QListWidget(this);
   m_statusBox->setObjectName(QStringLiteral("ListBox1"));
-  m_statusBox->setFixedHeight(2 * 13 + 4);
   m_statusBox->setFocusPolicy(Qt::NoFocus);
   m_statusBox->setSelectionMode(QAbstractItemView::NoSelection);
+  m_statusBox->setUniformItemSizes(true);
+  m_statusBox->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  sizeStatusList();
   layout->addWidget(m_toolbar);
   layout->addWidget(m_body, 1);
   layout->addWidget(m_statusBox);
@@ -72,10 +84,8 @@ TFBaseForm7::TFBaseForm7(data::Database& database, framework::EditTableSetup set
   connect(clearStatus, &QAction::triggered, this, [this] { runAction(FrameworkAction::ClearStatus); });
   m_statusBox->addAction(clearStatus);
   m_statusBox->setContextMenuPolicy(Qt::ActionsContextMenu);
-  connect(m_statusBox, &QListWidget::itemClicked, this, [this] {
-    m_statusBox->clearSelection();
-    m_statusBox->scrollToBottom();
-  });
+  // A click scrolls to the last line and gives the keys back to the window.
+  m_statusBox->viewport()->installEventFilter(this);
 
   for (const framework::ActionDefinition& definition : framework::kActionDefinitions) {
     auto* action = new QAction(QString::fromUtf8(definition.hint), this);
@@ -290,49 +300,111 @@ void TFBaseForm7::showBuffer() {
     if (edit == nullptr) continue;
     const data::DataField* field = masterData().findField(fieldOf(edit));
     if (field == nullptr) continue;
+    // A number being typed that is no number yet ("-") stays as typed.
+    if (edit->property(kUnsettled).toBool() && edit->hasFocus() && editing) continue;
+    edit->setProperty(kUnsettled, false);
     const bool empty = masterData().isEmpty() && masterData().state() == data::DataSetState::Browse;
     // The edit being typed in shows the raw value; the others their display text.
     const bool typing = editing && edit->hasFocus();
     const QString text = empty ? QString() : (typing ? field->editText() : field->displayText());
     if (edit->text() != text) edit->setText(text);
+    edit->setProperty(kKeptText, text);
   }
   m_showingBuffer = false;
 }
 
+// Every keystroke is checked against the field as a whole text: a text the
+// field can take is set; the start of a number ("-", ".") stays in the edit
+// without touching the field; anything else is refused with a message and
+// the edit goes back to its text before the keystroke.
 void TFBaseForm7::typed(QLineEdit* edit, const QString& text) {
   if (m_showingBuffer || !framework::isEditState(editState())) return;
-  bool taken = false;
+  data::DataField* field = masterData().findField(fieldOf(edit));
+  if (field == nullptr) return;
+  bool kept = false;
+  bool unsettled = false;
   guarded([&] {
-    data::ClientDataSet& buffer = masterData();
-    data::DataField& field = buffer.fieldByName(fieldOf(edit));
-    // Too long, or a character the table cannot hold: said in the office's words.
-    if (const std::optional<data::DataError> problem = field.fitError(text)) {
-      ShowStatus(messageOf(*problem), framework::StatusColour::Red);
+    if (field->isNumber() && data::classifyNumberText(text) == data::NumberText::Partial) {
+      kept = unsettled = true;
       return;
     }
+    if (const std::optional<data::DataError> problem = field->fitError(text)) {
+      ShowStatus(field->isNumber() ? framework::numberRefusalText(*field, *problem, codePage()) : messageOf(*problem),
+                 framework::StatusColour::Red);
+      return;
+    }
+    data::ClientDataSet& buffer = masterData();
     if (buffer.state() == data::DataSetState::Browse) buffer.edit();
-    field.setEditText(text);
-    taken = true;
+    field->setEditText(text);  // a field's own rule may still refuse it (shown by guarded)
+    kept = true;
   });
-  // A refused value is not taken: the edit shows the field's value again.
-  if (const data::DataField* field = masterData().findField(fieldOf(edit)); !taken && field != nullptr) {
+  if (kept) {
+    edit->setProperty(kKeptText, text);
+    edit->setProperty(kUnsettled, unsettled);
+  } else {
+    // Back to the text and selection before the keystroke: the next key
+    // replaces what the refused one would have replaced.
+    const QString before = edit->property(kKeptText).toString();
+    const int size = static_cast<int>(before.size());
+    const int cursor = edit->cursorPosition() - static_cast<int>(text.size() - before.size());
     m_showingBuffer = true;
-    edit->setText(field->editText());
+    edit->setText(before);
+    const int selectionStart = edit->property(kSelectionStart).toInt();
+    const int selectionLength = edit->property(kSelectionLength).toInt();
+    if (selectionLength > 0 && selectionStart + selectionLength <= size)
+      edit->setSelection(selectionStart, selectionLength);
+    else
+      edit->setCursorPosition(std::clamp(cursor, 0, size));
     m_showingBuffer = false;
   }
   paintStatusList();
 }
 
+void TFBaseForm7::rememberSelection(QWidget* widget) {
+  auto* edit = qobject_cast<QLineEdit*>(widget);
+  if (edit == nullptr || std::find(m_editControls.begin(), m_editControls.end(), widget) == m_editControls.end()) return;
+  edit->setProperty(kSelectionStart, edit->hasSelectedText() ? edit->selectionStart() : 0);
+  edit->setProperty(kSelectionLength, edit->hasSelectedText() ? static_cast<int>(edit->selectedText().size()) : 0);
+}
+
+bool TFBaseForm7::settleTypedText() {
+  for (QWidget* control : m_editControls) {
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (edit == nullptr || !edit->property(kUnsettled).toBool()) continue;
+    edit->setProperty(kUnsettled, false);
+    const data::DataField* field = masterData().findField(fieldOf(edit));
+    if (field != nullptr)
+      ShowStatus(QStringLiteral("【") + field->displayLabel() + QStringLiteral("】") +
+                     text(framework::messages::kNotANumberRestored),
+                 framework::StatusColour::Red);
+    showBuffer();
+    paintStatusList();
+    return false;
+  }
+  return true;
+}
+
 void TFBaseForm7::commitTypedValue() {
-  // Every keystroke already reached its field (typed()).
+  // Every keystroke already reached its field (typed()); a number left half
+  // typed was settled before the command ran (runAction).
+}
+
+void TFBaseForm7::sizeStatusList() {
+  // Two lines show at once, so the last message and the one before it are
+  // read without scrolling.
+  const int line = std::max(13, m_statusBox->fontMetrics().height());
+  m_statusBox->setProperty("lineHeight", line);
+  m_statusBox->setFixedHeight(2 * line + 2 * m_statusBox->frameWidth());
 }
 
 void TFBaseForm7::paintStatusList() {
   const auto& lines = statusList().lines();
+  const int height = m_statusBox->property("lineHeight").toInt();
   m_statusBox->clear();
   for (const framework::StatusLine& line : lines) {
     auto* item = new QListWidgetItem(line.text, m_statusBox);
     item->setForeground(QColor::fromRgb(framework::rgbOf(line.colour)));
+    item->setSizeHint(QSize(0, height));
   }
   m_statusBox->scrollToBottom();
 }
@@ -346,6 +418,11 @@ void TFBaseForm7::afterCommand(FrameworkAction action) {
 // --- focus
 
 void TFBaseForm7::FocusFirstField() {
+  // Outside the edit states the keys belong to the list (the arrows move it).
+  if (!framework::isEditState(editState())) {
+    if (QWidget* list = focusProxy()) list->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   for (QWidget* control : m_editControls) {
     if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
       control->setFocus(Qt::OtherFocusReason);
@@ -369,6 +446,9 @@ void TFBaseForm7::setBusy(bool busy) {
 // --- commands and keys
 
 PerformResult TFBaseForm7::runAction(FrameworkAction action) {
+  // A number left half typed is put back first; the command waits for the
+  // clerk to see why (Exit abandons the input anyway).
+  if (action != FrameworkAction::Exit && !settleTypedText()) return PerformResult::Done;
   const PerformResult result = perform(action);
   afterCommand(action);
   if (result == PerformResult::CloseWindow) closeFrame();
@@ -413,21 +493,90 @@ void TFBaseForm7::closeFrame() {
   m_closeAllowed = false;
 }
 
+bool TFBaseForm7::ownsFocus() const {
+  const QWidget* focused = QApplication::focusWidget();
+  if (focused == nullptr) return false;
+  // The window's own frame counts: a click on its border leaves the focus there.
+  return focused == this || isAncestorOf(focused) || focused == parentWidget();
+}
+
+QAction* TFBaseForm7::actionForKey(const QKeyEvent* event) const {
+  const QKeySequence pressed(event->keyCombination());
+  for (QAction* action : m_actions)
+    if (action->isEnabled() && action->isVisible() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
+      return action;
+  // The grid-row actions only while an editable grid has the focus: in an
+  // edit their keys keep their ordinary meaning (Ctrl+A selects the text).
+  if (insideGrid(QApplication::focusWidget()))
+    for (QAction* action : m_rowActions)
+      if (action->isEnabled() && action->shortcut() == pressed) return action;
+  return nullptr;
+}
+
 bool TFBaseForm7::eventFilter(QObject* watched, QEvent* event) {
-  // The window sees keys before its controls (keyboard preview).
-  if (event->type() == QEvent::KeyPress) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget != nullptr && (widget == this || isAncestorOf(widget)) && widget == QApplication::focusWidget())
-      if (handleKey(static_cast<QKeyEvent*>(event))) return true;
-  } else if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget != nullptr && std::find(m_editControls.begin(), m_editControls.end(), widget) != m_editControls.end())
-      QMetaObject::invokeMethod(this, [this] { showBuffer(); }, Qt::QueuedConnection);
-    if (event->type() == QEvent::FocusOut) return QWidget::eventFilter(watched, event);
-    if (widget != nullptr && isAncestorOf(widget) && actions().focusChanged(editState(), widget->objectName().toStdString()))
-      arrangeToolbar();
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+      // The window sees keys before its controls (keyboard preview). Its
+      // action keys are its own whichever control has the focus: the line
+      // edits' own bindings (Ctrl+E end of line on X11) and the frame's
+      // Ctrl+W close never take them.
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget == nullptr || widget != QApplication::focusWidget() || !ownsFocus()) break;
+      if (event->type() == QEvent::KeyPress) rememberSelection(widget);
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (QAction* action = actionForKey(key)) {
+        if (event->type() == QEvent::KeyPress) action->trigger();
+        event->accept();
+        return true;
+      }
+      if (event->type() == QEvent::KeyPress && handleKey(key)) return true;
+      break;
+    }
+    case QEvent::InputMethod:
+      if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && isAncestorOf(widget))
+        rememberSelection(widget);
+      break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      const bool editControl =
+          widget != nullptr && std::find(m_editControls.begin(), m_editControls.end(), widget) != m_editControls.end();
+      if (editControl && event->type() == QEvent::FocusOut) {
+        // Leaving a number half typed puts the field's value back, with the
+        // reason; losing the focus to a menu or another program does not.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) settleTypedText();
+      }
+      if (editControl && event->type() == QEvent::FocusIn) m_lastEditFocus = widget;
+      if (editControl) QMetaObject::invokeMethod(this, [this] { showBuffer(); }, Qt::QueuedConnection);
+      if (event->type() == QEvent::FocusIn && widget != nullptr && isAncestorOf(widget) &&
+          actions().focusChanged(editState(), widget->objectName().toStdString()))
+        arrangeToolbar();
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      if (watched == m_statusBox->viewport()) {
+        m_statusBox->clearSelection();
+        m_statusBox->scrollToBottom();
+        if (!ownsFocus() || QApplication::focusWidget() == parentWidget()) restoreFocus();
+      }
+      break;
+    default:
+      break;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TFBaseForm7::restoreFocus() {
+  if (!framework::isEditState(editState())) {
+    FocusFirstField();
+    return;
+  }
+  if (m_lastEditFocus != nullptr && m_lastEditFocus->isEnabled() && m_lastEditFocus->focusPolicy() != Qt::NoFocus)
+    m_lastEditFocus->setFocus(Qt::OtherFocusReason);
+  else
+    FocusFirstField();
 }
 
 bool TFBaseForm7::handleKey(QKeyEvent* event) {
@@ -441,6 +590,8 @@ bool TFBaseForm7::handleKey(QKeyEvent* event) {
     }
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+      // A number half typed is put back before Enter moves on or saves.
+      if (!settleTypedText()) return true;
       const std::optional<framework::EnterOutcome> outcome = enterPressed(m_clock(), insideGrid(focused));
       if (!outcome || *outcome == framework::EnterOutcome::LeaveToGrid) return false;
       if (*outcome == framework::EnterOutcome::Save)

@@ -20,9 +20,16 @@
 //  - Outside the edit states every data edit is read-only (sky blue) and
 //    out of the tab order; display-only edits (aqua) are never editable.
 //  - Every text typed into a data edit is in its field of the edit buffer
-//    before any command runs; after a command the edits show the buffer.
+//    before any command runs; after a command the edits show the buffer. A
+//    number being typed that is not one yet ("-", ".") stays in its edit
+//    without touching the field; leaving the edit, Enter or a command puts
+//    the field's value back with a message, and the command does not run.
+//  - The window's action keys act whichever of its controls has the focus
+//    (the platform's own bindings of a line edit or of the MDI frame never
+//    take them); outside the edit states the list has the focus.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -113,6 +120,18 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   void unlockEditControls();
   void applyKeyEditLocks(framework::EditState state);
   void typed(QLineEdit* edit, const QString& text);
+  // A number edit left half typed gets its field's value back with a
+  // message; false when one did (the caller's command must not run).
+  bool settleTypedText();
+  // Notes a data edit's selection before a keystroke reaches it.
+  void rememberSelection(QWidget* widget);
+  void sizeStatusList();
+  // The focus is on one of the window's controls, the window or its MDI frame.
+  bool ownsFocus() const;
+  // The offered action whose shortcut is this key, or null.
+  QAction* actionForKey(const QKeyEvent* event) const;
+  // Gives the focus back to the list (browse) or the last data edit used.
+  void restoreFocus();
   bool handleKey(QKeyEvent* event);
   bool moveByArrow(bool down);
   void closeFrame();
@@ -131,6 +150,7 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   std::vector<QWidget*> m_editControls;
   std::vector<QWidget*> m_keyEdits;
   std::function<std::int64_t()> m_clock;
+  QPointer<QWidget> m_lastEditFocus;
   bool m_showingBuffer = false;
   bool m_closeAllowed = false;
 };

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "backoffice/data/data_error.h"
+#include "backoffice/shell/picklist/list_position_bar.h"
 
 namespace backoffice::forms {
 
@@ -55,7 +56,18 @@ TVND_MASTA::TVND_MASTA(data::Database& database, QWidget* parent)
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
   m_grid->verticalHeader()->setDefaultSectionSize(18);
   m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The list with its position bar at the right.
+  QWidget* listPanel = picklist::ListPositionBar::besideGrid(m_grid, &m_bar, this);
+  connect(m_bar, &picklist::ListPositionBar::jumpRequested, this, [this](double fraction) {
+    guarded([&] {
+      if (m_cursor.isEmpty()) return;
+      m_cursor.setPosition(fraction);
+      showCursor(static_cast<int>(fraction * (m_model.windowRows() - 1) + 0.5));
+    });
+  });
+  connect(m_bar, &picklist::ListPositionBar::stepRequested, this, [this](int rows) { guarded([&] { step(rows); }); });
+  connect(m_bar, &picklist::ListPositionBar::pageRequested, this,
+          [this](int pages) { guarded([&] { step(pages * m_model.windowRows()); }); });
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(label, 0, 0);
@@ -64,7 +76,7 @@ TVND_MASTA::TVND_MASTA(data::Database& database, QWidget* parent)
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   layout->addLayout(buttons, 1, 0, 1, 2);
-  layout->addWidget(m_grid, 2, 0, 1, 2);
+  layout->addWidget(listPanel, 2, 0, 1, 2);
 
   connect(ok, &QPushButton::clicked, this, &TVND_MASTA::confirm);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -142,6 +154,7 @@ void TVND_MASTA::showCursor(int preferredRow) {
   else
     m_grid->clearSelection();
   m_selecting = false;
+  picklist::showListPosition(m_bar, m_cursor, m_model);
 }
 
 void TVND_MASTA::guarded(const std::function<void()>& command) {

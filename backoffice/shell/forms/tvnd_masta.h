@@ -21,6 +21,10 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace backoffice::picklist {
+class ListPositionBar;
+}
+
 namespace backoffice::forms {
 
 class TVND_MASTA : public QDialog {
@@ -51,6 +55,7 @@ class TVND_MASTA : public QDialog {
   picklist::PickListModel m_model;
   QLineEdit* m_edit = nullptr;
   QTableView* m_grid = nullptr;
+  picklist::ListPositionBar* m_bar = nullptr;
   bool m_selecting = false;
 };
 

@@ -30,6 +30,7 @@ void PickListModel::reload(int preferredRow) {
   beginResetModel();
   m_rows.clear();
   m_currentRow = -1;
+  m_moreThanShown = false;
   if (!m_cursor.isOpen() || m_cursor.isEmpty()) {
     endResetModel();
     return;
@@ -50,6 +51,15 @@ void PickListModel::reload(int preferredRow) {
     // The view ended below: fill the window from above instead.
     m_cursor.goToRecord(before.empty() ? home : before.back().recordNumber);
     while (1 + before.size() + after.size() < capacity && m_cursor.prior()) before.push_back(readRow());
+  }
+  if (1 + before.size() + after.size() == capacity) {
+    // A full window: are there records above or below it?
+    m_cursor.goToRecord(before.empty() ? home : before.back().recordNumber);
+    m_moreThanShown = m_cursor.prior();
+    if (!m_moreThanShown) {
+      m_cursor.goToRecord(after.empty() ? home : after.back().recordNumber);
+      m_moreThanShown = m_cursor.next();
+    }
   }
   m_cursor.goToRecord(home);
   if (wasEof) m_cursor.next();

@@ -50,6 +50,9 @@ class PickListModel : public QAbstractTableModel {
   // row `preferredRow` (clamped) when the view has enough records around it.
   void reload(int preferredRow);
   void reload() { reload(m_currentRow < 0 ? 0 : m_currentRow); }
+  // Whether the view holds records above or below the window (as of the
+  // last reload()).
+  bool moreThanShown() const { return m_moreThanShown; }
   // Row of the cursor's record; -1 when the view is empty.
   int currentRow() const { return m_currentRow; }
   // Moves the cursor to the record shown in `row` (a row of the window); false
@@ -80,6 +83,7 @@ class PickListModel : public QAbstractTableModel {
   std::vector<Row> m_rows;
   int m_currentRow = -1;
   bool m_markDeleted = false;
+  bool m_moreThanShown = false;
 };
 
 }  // namespace backoffice::picklist

@@ -17,6 +17,7 @@
 #include "backoffice/data/data_error.h"
 #include "backoffice/data/table_cursor.h"
 #include "engine/table.h"
+#include "backoffice/shell/picklist/list_position_bar.h"
 #include "ui_twinlist.h"
 
 namespace backoffice::picklist {
@@ -80,6 +81,20 @@ TWINLIST::TWINLIST(data::TableCursor& cursor, std::vector<PickListColumn> column
   connect(m_ui->btnEXIT, &QToolButton::clicked, this, &QDialog::reject);
 
   QTableView* grid = m_ui->DBGrid1;
+  // The list with its position bar at the right, where the grid was.
+  QWidget* listPanel = ListPositionBar::besideGrid(grid, &m_bar, this);
+  m_ui->layoutMain->addWidget(listPanel);
+  connect(m_bar, &ListPositionBar::jumpRequested, this, [this](double fraction) {
+    guarded([&] {
+      m_search.reset();
+      if (m_cursor.isEmpty()) return;
+      m_cursor.setPosition(fraction);
+      showCursor(static_cast<int>(fraction * (m_model.windowRows() - 1) + 0.5));
+    });
+  });
+  connect(m_bar, &ListPositionBar::stepRequested, this, [this](int rows) { guarded([&] { step(rows); }); });
+  connect(m_bar, &ListPositionBar::pageRequested, this,
+          [this](int pages) { guarded([&] { step(pages * m_model.windowRows()); }); });
   grid->setModel(&m_model);
   grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -210,6 +225,7 @@ void TWINLIST::showCursor(int preferredRow) {
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }
   m_selecting = false;
+  showListPosition(m_bar, m_cursor, m_model);
 }
 
 void TWINLIST::followClickedRow(int row) {

@@ -26,6 +26,10 @@
 
 class QAction;
 
+namespace backoffice::picklist {
+class ListPositionBar;
+}
+
 namespace Ui {
 class TWINLIST;
 }
@@ -69,6 +73,7 @@ class TWINLIST : public QDialog {
   data::TableCursor& m_cursor;
   PickListModel m_model;
   IncrementalSearch m_search;
+  ListPositionBar* m_bar = nullptr;
   QAction* m_actionFirst = nullptr;  // A_HED
   QAction* m_actionLast = nullptr;   // A_TAIL
   QAction* m_actionChoose = nullptr; // A_CHO
