@@ -16,4 +16,16 @@ NumberText classifyNumberText(const QString& text) {
   return Currency::parse(t.toStdString()) ? NumberText::Number : NumberText::NotNumber;
 }
 
+QString plainNumberText(const QString& text) {
+  QString out = text;
+  for (QChar& ch : out) {
+    const char16_t c = ch.unicode();
+    if ((c >= u'０' && c <= u'９') || c == u'－' || c == u'＋' || c == u'．' || c == u'，')
+      ch = QChar(static_cast<char16_t>(c - 0xFEE0));  // the full-width block mirrors ASCII
+    else if (c == u'\u3000')
+      ch = QLatin1Char(' ');
+  }
+  return out;
+}
+
 }  // namespace backoffice::data

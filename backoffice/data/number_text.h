@@ -13,4 +13,8 @@ enum class NumberText { Empty, Partial, Number, NotNumber };
 
 NumberText classifyNumberText(const QString& text);
 
+// The text with full-width digits, signs, point and comma (what a Chinese
+// input method types) turned into their ASCII forms; anything else as it is.
+QString plainNumberText(const QString& text);
+
 }  // namespace backoffice::data

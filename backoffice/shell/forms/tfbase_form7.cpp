@@ -317,10 +317,19 @@ void TFBaseForm7::showBuffer() {
 // field can take is set; the start of a number ("-", ".") stays in the edit
 // without touching the field; anything else is refused with a message and
 // the edit goes back to its text before the keystroke.
-void TFBaseForm7::typed(QLineEdit* edit, const QString& text) {
+void TFBaseForm7::typed(QLineEdit* edit, const QString& typedText) {
   if (m_showingBuffer || !framework::isEditState(editState())) return;
   data::DataField* field = masterData().findField(fieldOf(edit));
   if (field == nullptr) return;
+  QString text = typedText;
+  if (field->isNumber() && (text = data::plainNumberText(typedText)) != typedText) {
+    // Digits typed full width (input method on) are the same digits.
+    const int cursor = edit->cursorPosition();
+    m_showingBuffer = true;
+    edit->setText(text);
+    edit->setCursorPosition(cursor);
+    m_showingBuffer = false;
+  }
   bool kept = false;
   bool unsettled = false;
   guarded([&] {

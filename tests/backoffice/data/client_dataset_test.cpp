@@ -7,6 +7,7 @@
 
 #include "backoffice/data/client_dataset.h"
 #include "backoffice/data/data_error.h"
+#include "backoffice/data/number_text.h"
 
 namespace {
 
@@ -392,6 +393,57 @@ TEST_F(ClientDataSetTest, NestedRowsTravelWithTheirMasterRow) {
   none.edit();
   EXPECT_EQ(none.state(), DataSetState::Insert);
   EXPECT_THROW(orders.nestedDataSet("SAL_MAST").applyUpdates(), DataError);
+}
+
+}  // namespace
+
+namespace {
+
+// A typed number is classified keystroke by keystroke and must fit the
+// table's field as typed: never rounded, never cut.
+TEST(NumberTextTest, TypedNumbersFitTheTableFieldOrSayWhyNot) {
+  EXPECT_EQ(classifyNumberText(QString()), NumberText::Empty);
+  for (const char* partial : {"-", "+", ".", "-.", " - "}) EXPECT_EQ(classifyNumberText(partial), NumberText::Partial);
+  for (const char* number : {"1", "-100", "1.", ".5", "1,000"}) EXPECT_EQ(classifyNumberText(number), NumberText::Number);
+  for (const char* junk : {"1-", "a", "1.2.3", "--1"}) EXPECT_EQ(classifyNumberText(junk), NumberText::NotNumber);
+  EXPECT_EQ(plainNumberText(QStringLiteral("－１２．５")), QStringLiteral("-12.5"));
+  EXPECT_EQ(plainNumberText(QStringLiteral("１２a")), QStringLiteral("12a"));
+
+  FieldDef whole = def("P_AMOUNT", FieldType::Currency);  // N(6,0)
+  whole.numberWidth = 6;
+  whole.numberDecimals = 0;
+  FieldDef price = def("P_PRICE", FieldType::Currency);  // N(8,2)
+  price.numberWidth = 8;
+  price.numberDecimals = 2;
+  ClientDataSet ds;
+  ds.createDataSet({whole, price});
+  const struct {
+    const char* field;
+    const char* text;
+    std::optional<DataErrorKind> refusal;
+  } cases[] = {
+      {"P_AMOUNT", "999999", std::nullopt},
+      {"P_AMOUNT", "-99999", std::nullopt},
+      {"P_AMOUNT", "", std::nullopt},
+      {"P_AMOUNT", "1000000", DataErrorKind::NumberTooWide},
+      {"P_AMOUNT", "-100000", DataErrorKind::NumberTooWide},
+      {"P_AMOUNT", "35.5", DataErrorKind::TooManyDecimals},
+      {"P_AMOUNT", "35.0", std::nullopt},
+      {"P_AMOUNT", "-", DataErrorKind::InvalidValue},
+      {"P_AMOUNT", "12x", DataErrorKind::InvalidValue},
+      {"P_PRICE", "12345.67", std::nullopt},
+      {"P_PRICE", "123456.7", DataErrorKind::NumberTooWide},
+      {"P_PRICE", "1.255", DataErrorKind::TooManyDecimals},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    const std::optional<DataError> error = ds.fieldByName(c.field).fitError(QString::fromLatin1(c.text));
+    ASSERT_EQ(error.has_value(), c.refusal.has_value()) << (error ? error->what() : "");
+    if (error) {
+      EXPECT_EQ(error->kind(), *c.refusal);
+      EXPECT_EQ(error->fieldName(), c.field);
+    }
+  }
 }
 
 }  // namespace

@@ -112,6 +112,7 @@ TEST_F(OfficeKeys, NumbersAreTypedAsPeopleTypeThem) {
   const TypedNumber cases[] = {
       {"-100", "-100", "", true},
       {"1,000", "1000", "", true},
+      {"－５０", "-50", "", true},  // full width, as the input method types it
       {"35.5", "35", "【存量】只能輸入整數", true},
       {"1234567", "123456", "【存量】數值超過欄位寬度", true},
       {"12x", "12", "【存量】請輸入數字", true},
@@ -128,7 +129,7 @@ TEST_F(OfficeKeys, NumbersAreTypedAsPeopleTypeThem) {
     ASSERT_EQ(focus(), edit(w, "DBEdit4"));
     EXPECT_EQ(edit(w, "DBEdit4")->text(), QStringLiteral("514"));
     press("Ctrl+A");  // the line edit's own select-all
-    type(QString::fromLatin1(c.typed));
+    type(QString::fromUtf8(c.typed));
     press("Ctrl+W");
     if (*c.message != '\0') EXPECT_TRUE(statusTexts(w).contains(QString::fromUtf8(c.message))) << statusTexts(w).join(" | ").toStdString();
     EXPECT_EQ(stored("PRD_MAST", "P_NO", "A001", "P_AMOUNT"), QString::fromLatin1(c.stored));
