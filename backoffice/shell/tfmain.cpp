@@ -130,8 +130,9 @@ QMdiSubWindow* TFMAIN::openWorkWindow(const QString& kind) {
   frame->setAttribute(Qt::WA_DeleteOnClose);
   entry.window = frame;
   frame->show();
-  if (designed.isValid()) frame->resize(designed + (frame->size() - content->size()));
-  keepInsideArea(frame);
+  // (A frame maximised as it became active, on a small screen, stays so.)
+  if (designed.isValid() && !frame->isMaximized()) frame->resize(designed + (frame->size() - content->size()));
+  if (!frame->isMaximized()) keepInsideArea(frame);
   mdiArea()->setActiveSubWindow(frame);
   return frame;
 }

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   try {
     dataModule = std::make_unique<TDMAIN>(QCoreApplication::arguments().mid(1), TDMAIN::configuredHandOverToken());
   } catch (const backoffice::data::DataError& error) {
-    QMessageBox::critical(nullptr, QStringLiteral("QMT_EXT"), error.text());
+    QMessageBox::critical(nullptr, QStringLiteral("晴禾台"), error.text());
     return 1;
   }
   QtShellPrompts prompts;

@@ -7,7 +7,9 @@
 namespace backoffice::forms {
 
 bool MessageBoxQuestions::askYesNo(const QString& question) {
-  return QMessageBox::question(m_parent, QStringLiteral("QMT_EXT"), question, QMessageBox::Yes | QMessageBox::No,
+  // The box is titled with the window that asks (its caption, in Chinese).
+  const QString title = m_parent != nullptr ? m_parent->windowTitle() : QString();
+  return QMessageBox::question(m_parent, title, question, QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }
 

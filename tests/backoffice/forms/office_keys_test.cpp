@@ -201,9 +201,10 @@ TEST_F(OfficeKeys, WorkWindowsOpenInsideTheVisibleArea) {
     SCOPED_TRACE(kind);
     ASSERT_NE(open(kind), nullptr);
     QMdiSubWindow* frame = main->workWindow(QString::fromLatin1(kind));
-    if (smallScreen)
+    if (smallScreen) {
       EXPECT_TRUE(frame->isMaximized()) << "a screen at most 800 wide maximises every work window";
-    else
+      EXPECT_EQ(frame->geometry(), main->mdiArea()->viewport()->rect());
+    } else
       EXPECT_TRUE(main->mdiArea()->viewport()->rect().contains(frame->geometry()))
           << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x" << frame->height();
   }
