@@ -14,7 +14,10 @@
 
 namespace officetest {
 
+// Where the platform delivers keys: an open popup menu (it holds the
+// keyboard), else the focus widget, else the active window.
 inline QWidget* focused() {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
   QWidget* widget = QApplication::focusWidget();
   return widget != nullptr ? widget : QApplication::activeWindow();
 }

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
@@ -136,7 +138,10 @@ TFBaseForm7::TFBaseForm7(data::Database& database, framework::EditTableSetup set
     m_toolbarOrder.push_back(definition.action);
 }
 
-TFBaseForm7::~TFBaseForm7() { qApp->removeEventFilter(this); }
+TFBaseForm7::~TFBaseForm7() {
+  qApp->removeEventFilter(this);
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TFBaseForm7::setToolbarButton(FrameworkAction action, QToolButton* button) {
   m_buttons[index(action)] = button;
@@ -148,6 +153,19 @@ void TFBaseForm7::setToolbarButton(FrameworkAction action, QToolButton* button) 
 void TFBaseForm7::createWindow() {
   gatherEditControls();
   qApp->installEventFilter(this);
+  // A menu closed with Esc, a box or a popup that went away may leave no
+  // widget with the focus while this window is still the active one: the
+  // keys would go nowhere. They come back to the list or the edit in use.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (now != nullptr || old == nullptr || !(old == this || isAncestorOf(old))) return;
+    QTimer::singleShot(0, this, [this] {
+      auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+      const bool activeHere = frame == nullptr ? isActiveWindow()
+                                               : (frame->mdiArea() != nullptr && frame->mdiArea()->activeSubWindow() == frame &&
+                                                  frame->isActiveWindow());
+      if (QApplication::focusWidget() == nullptr && activeHere) restoreFocus();
+    });
+  });
   EditController::create();
   showBuffer();
   paintStatusList();

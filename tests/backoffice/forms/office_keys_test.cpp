@@ -7,6 +7,13 @@
 #include <QListWidget>
 #include <QScreen>
 
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableView>
+
+#include "backoffice/shell/forms/tfbase_form1.h"
+#include "engine/engine.h"
+#include "engine/table.h"
 #include "office_fixture.h"
 
 namespace {
@@ -29,9 +36,9 @@ class OfficeKeys : public officetest::OfficeTest {
 };
 
 TEST_F(OfficeKeys, EveryActionKeyActsWhereverTheFocusIs) {
-  TFBaseForm7* w = open("PRD_MAST");
+  auto* w = qobject_cast<backoffice::forms::TFBaseForm1*>(open("PRD_MAST"));
   ASSERT_NE(w, nullptr);
-  QWidget* list = w->findChild<QWidget*>(QStringLiteral("DBGrid1"));
+  QWidget* list = w->grid();
   EXPECT_EQ(focus(), list) << "the list takes the keys when the window opens";
 
   press("Ctrl+A");
@@ -93,7 +100,29 @@ TEST_F(OfficeKeys, EveryActionKeyActsWhereverTheFocusIs) {
   EXPECT_EQ(questions.asked().back(), QStringLiteral("是否確定刪除?"));
   EXPECT_EQ(stored("PRD_MAST", "P_NO", "Z900", "P_NAME"), QStringLiteral("<none>"));
 
-  // Ctrl+L opens the window's own menu; Esc in browse closes the window.
+  // F5 reads the record again: another station's change shows.
+  press("Ctrl+H");
+  {
+    engine::Engine other;
+    engine::Table* t = other.open(dir.table("PRD_MAST"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->go(1).ok() && t->lockRecord(1).ok());
+    ASSERT_TRUE(t->field("P_NAME")->assign(datatest::big5(QStringLiteral("雙層漢堡"))).ok());
+    ASSERT_TRUE(t->write().ok());
+    (void)other.closeAll();
+  }
+  press(Qt::Key_F5);
+  EXPECT_EQ(edit(w, "DBEdit2")->text(), QStringLiteral("雙層漢堡"));
+
+  // Ctrl+L opens the window's own menu "其他(&L)" in the main menu bar.
+  press("Ctrl+L");
+  EXPECT_EQ(main->menuBar()->activeAction(), w->ownMenu()->menuAction());
+  press(Qt::Key_Escape);  // closes the menu; the menu bar keeps the keys
+  EXPECT_EQ(focus(), main->menuBar()) << (focus() ? focus()->metaObject()->className() : "none");
+  press(Qt::Key_Escape);  // leaves the menu bar: the list has the keys again
+  EXPECT_EQ(focus(), list) << (focus() ? focus()->metaObject()->className() : "none");
+
+  // Esc in browse closes the window.
   press(Qt::Key_Escape);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(main->workWindow(QStringLiteral("PRD_MAST")), nullptr);

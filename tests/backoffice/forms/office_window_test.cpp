@@ -100,3 +100,28 @@ TEST_F(OfficeWindow, AListThatFitsItsScreenHasNoBarToDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever takes the focus away inside the active window (a control that
+// was hidden or disabled, a popup gone), the keys come back: to the list in
+// browse, to the edit last used while editing.
+TEST_F(OfficeWindow, TheKeysNeverGoNowhereInTheActiveWindow) {
+  TFBaseForm1* w = drivers();
+  ASSERT_NE(w, nullptr);
+  w->grid()->clearFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), w->grid());
+
+  press("Ctrl+M");
+  press(Qt::Key_Up);  // DBEdit2 -> DBEdit1 is locked in modify: stays
+  ASSERT_EQ(QApplication::focusWidget(), edit(w, "DBEdit2"));
+  edit(w, "DBEdit2")->clearFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::focusWidget(), edit(w, "DBEdit2"));
+  questions.answer(true);
+  press("Ctrl+E");
+  EXPECT_EQ(QApplication::focusWidget(), w->grid());
+}
+
+}  // namespace

@@ -277,6 +277,27 @@ void deleteElsewhere(const datatest::DataDir& dir, std::uint32_t recordNumber) {
   (void)e.closeAll();
 }
 
+// Older data may hold one key twice: a save or a delete acts on the record
+// the user is on, never merely on the first with that key.
+TEST_F(EditControllerTest, OlderDataHoldingAKeyTwiceHasTheRecordOnScreenWritten) {
+  dir.add("DRV_MAST", {{"D_NO", "A10"}, {"D_NAME", "重號司機"}});  // record 4
+  window->perform(A::First);
+  window->perform(A::Next);
+  ASSERT_EQ(window->view().recordNumber(), 4u);
+  window->perform(A::Modify);
+  type("D_NAME", QStringLiteral("改第二筆"));
+  window->perform(A::Save);
+  EXPECT_EQ(lastLine(), blue("存檔完成ＯＫ！"));
+  const auto rows = dir.rows("DRV_MAST");
+  EXPECT_EQ(rows[0].at("D_NAME"), QStringLiteral("王大明"));
+  EXPECT_EQ(rows[3].at("D_NAME"), QStringLiteral("改第二筆"));
+
+  questions.answer(true);
+  ASSERT_EQ(window->view().recordNumber(), 4u);
+  window->perform(A::Delete);
+  EXPECT_EQ(storedNames(), (std::set<QString>{"A10=王大明", "A20=李小華", "B10=陳志強"}));
+}
+
 TEST_F(EditControllerTest, ARecordDeletedElsewhereRefusesEveryRecordAction) {
   deleteElsewhere(dir, 1);
   for (A action : {A::Modify, A::Delete, A::Inquiry}) {
