@@ -399,6 +399,8 @@ bool TFBaseForm7::settleTypedText() {
     auto* edit = qobject_cast<QLineEdit*>(control);
     if (edit == nullptr || !edit->property(kUnsettled).toBool()) continue;
     edit->setProperty(kUnsettled, false);
+    // Outside the edit states the input is gone already (abandoned): nothing to say.
+    if (!framework::isEditState(editState())) continue;
     const data::DataField* field = masterData().findField(fieldOf(edit));
     if (field != nullptr)
       ShowStatus(QStringLiteral("【") + field->displayLabel() + QStringLiteral("】") +
