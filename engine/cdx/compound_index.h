@@ -90,8 +90,8 @@ class TagCursor {
                            SeekOutcome* outcome) = 0;
   // Estimated place of the entry (key, recordNumber) in tag order, as a
   // fraction of the tag: 0 for its first entry, 1 for its last, strictly
-  // ascending along the tag (TagTree::fractionOf: read from two paths down the
-  // tree, not counted). An absent entry gets about the place it would take.
+  // ascending along the tag (TagTree::fractionOf: weighed from two paths down
+  // the tree, not counted). An absent entry gets about the place it would take.
   // 0 when the tag holds fewer than two entries. The cursor does not move.
   virtual Status fractionOf(const std::uint8_t* key, std::uint32_t recordNumber, double* fraction) = 0;
   // Positions on the entry whose fraction is nearest to `fraction` (clamped

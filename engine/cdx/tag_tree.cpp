@@ -237,29 +237,72 @@ Status TagTree::backward(Spot* spot, bool* moved) {
   return Status::success();
 }
 
-Status TagTree::lastShareStart(double* start) {
-  *start = 0;
-  double width = 1;
+Status TagTree::readRightEdge(RightEdge* edge) {
+  edge->depth = 0;
+  edge->lastShareStart = 0;
+  // Entries or children of the rightmost page and of a typical page at each
+  // depth. An empty page (an empty root, or a leaf another writer left) counts
+  // as holding one, so that no weight is 0; its share then holds no entry.
+  std::uint32_t counts[kMaxTreeDepth];
+  std::uint32_t typical[kMaxTreeDepth];
   CdxPage* page = nullptr;
   ENGINE_RETURN_IF_ERROR(loadRoot(&page));
-  for (int depth = 0;; ++depth) {
-    if (depth >= kMaxTreeDepth) return indexCorruption(m_store.path(), page->offset, "tree deeper than 64 levels");
-    if (page->count == 0) {
-      if (!page->leaf && !page->root) return indexCorruption(m_store.path(), page->offset, "empty interior node");
-      return Status::success();
+  for (;;) {
+    if (edge->depth >= kMaxTreeDepth) {
+      return indexCorruption(m_store.path(), page->offset, "tree deeper than 64 levels");
     }
-    width /= page->count;
-    *start += width * (page->count - 1);
-    if (page->leaf) return Status::success();
-    ENGINE_RETURN_IF_ERROR(load(page->children[page->count - 1], false, &page));
+    if (page->count == 0 && !page->leaf && !page->root) {
+      return indexCorruption(m_store.path(), page->offset, "empty interior node");
+    }
+    const int k = edge->depth++;
+    const bool leaf = page->leaf;
+    const std::uint32_t leftSibling = page->leftSibling;
+    const std::uint32_t lastChild = leaf || page->count == 0 ? kNoPage : page->children[page->count - 1];
+    edge->offsets[k] = page->offset;
+    counts[k] = std::max<std::uint32_t>(page->count, 1);
+    typical[k] = counts[k];
+    if (leftSibling != kNoPage) {
+      CdxPage* sibling = nullptr;
+      ENGINE_RETURN_IF_ERROR(load(leftSibling, false, &sibling));
+      if (sibling->leaf != leaf) {
+        return indexCorruption(m_store.path(), leftSibling,
+                               leaf ? "sibling of a leaf is not a leaf" : "sibling of an interior node is a leaf");
+      }
+      if (sibling->count > 0) typical[k] = sibling->count;
+    }
+    if (lastChild == kNoPage) break;
+    ENGINE_RETURN_IF_ERROR(load(lastChild, false, &page));
   }
+  double weight = 1;  // the entries of the leaf at the bottom weigh 1 each
+  for (int k = edge->depth - 1; k-- > 0;) {
+    weight = (counts[k + 1] - 1 + weight) / typical[k + 1];
+    edge->lastChildWeights[k] = weight;
+  }
+  double width = 1;
+  for (int k = 0; k + 1 < edge->depth; ++k) {
+    const double total = counts[k] - 1 + edge->lastChildWeights[k];
+    edge->lastShareStart += width * (counts[k] - 1) / total;
+    width *= edge->lastChildWeights[k] / total;
+  }
+  const std::uint32_t entries = counts[edge->depth - 1];
+  edge->lastShareStart += width * (entries - 1) / entries;
+  return Status::success();
+}
+
+double TagTree::lastChildWeight(const RightEdge& edge, int depth, const CdxPage& page, double* total) {
+  double weight = 1;
+  if (!page.leaf && depth + 1 < edge.depth && edge.offsets[depth] == page.offset) {
+    weight = edge.lastChildWeights[depth];
+  }
+  *total = page.count - 1 + weight;
+  return weight;
 }
 
 Status TagTree::fractionOf(const std::uint8_t* key, std::uint32_t recordNumber, bool backwards, double* fraction) {
   *fraction = 0;
-  double last = 0;
-  ENGINE_RETURN_IF_ERROR(lastShareStart(&last));
-  if (last <= 0) return Status::success();
+  RightEdge edge;
+  ENGINE_RETURN_IF_ERROR(readRightEdge(&edge));
+  if (edge.lastShareStart <= 0) return Status::success();
   double start = 0;
   double width = 1;
   CdxPage* page = nullptr;
@@ -270,14 +313,20 @@ Status TagTree::fractionOf(const std::uint8_t* key, std::uint32_t recordNumber, 
       if (!page->leaf && !page->root) return indexCorruption(m_store.path(), page->offset, "empty interior node");
       break;
     }
-    // i == count: past every entry of this node, so at the end of its share.
     const std::uint32_t i = firstSatisfying(*page, Bound::EntryAtLeast, key, m_keyLength, recordNumber);
-    width /= page->count;
-    start += width * i;
-    if (page->leaf || i == page->count) break;
+    if (i == page->count) {
+      // Past every entry of this node, so at the end of its share.
+      start += width;
+      break;
+    }
+    double total = 0;
+    const double lastWeight = lastChildWeight(edge, depth, *page, &total);
+    start += width * i / total;
+    if (page->leaf) break;
+    width *= (i + 1 == page->count ? lastWeight : 1) / total;
     ENGINE_RETURN_IF_ERROR(load(page->children[i], false, &page));
   }
-  const double forwards = std::min(1.0, start / last);
+  const double forwards = std::min(1.0, start / edge.lastShareStart);
   *fraction = backwards ? 1 - forwards : forwards;
   return Status::success();
 }
@@ -289,9 +338,9 @@ Status TagTree::entryAtFraction(double fraction, bool backwards, Spot* spot) {
   // The ends exactly, whatever the rounding below would make of them.
   if (fraction <= 0) return first(spot);
   if (fraction >= 1) return last(spot);
-  double last = 0;
-  ENGINE_RETURN_IF_ERROR(lastShareStart(&last));
-  double x = fraction * last;  // where in the current page's share, as a part of it
+  RightEdge edge;
+  ENGINE_RETURN_IF_ERROR(readRightEdge(&edge));
+  double x = fraction * edge.lastShareStart;  // where in the current page's share, as a part of it
   CdxPage* page = nullptr;
   ENGINE_RETURN_IF_ERROR(loadRoot(&page));
   for (int depth = 0;; ++depth) {
@@ -305,7 +354,9 @@ Status TagTree::entryAtFraction(double fraction, bool backwards, Spot* spot) {
       if (!found) ENGINE_RETURN_IF_ERROR(skipEmptyBackward(page, spot, &found));
       return Status::success();
     }
-    const double scaled = x * page->count;
+    double total = 0;
+    const double lastWeight = lastChildWeight(edge, depth, *page, &total);
+    const double scaled = x * total;
     if (page->leaf) {
       // Entry j's share starts at j / count of the leaf's; the nearest start
       // may be the end of the leaf's share, where the next entry starts. A
@@ -319,9 +370,10 @@ Status TagTree::entryAtFraction(double fraction, bool backwards, Spot* spot) {
       bool moved = false;
       return forward(spot, &moved);
     }
+    // Children before the last weigh 1: child i's share starts at i.
     const double below = std::floor(scaled);
     const std::uint32_t i = below <= 0 ? 0 : static_cast<std::uint32_t>(std::min<double>(below, page->count - 1));
-    x = scaled - i;
+    x = (scaled - i) / (i + 1 == page->count ? lastWeight : 1);
     ENGINE_RETURN_IF_ERROR(load(page->children[i], false, &page));
   }
 }

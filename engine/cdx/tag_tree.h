@@ -14,14 +14,28 @@
 //  5. a unique tag keeps one entry per key.
 // Malformed trees (loops, out-of-order siblings, bad pointers) give Corruption;
 // every walk is bounded by kMaxTreeDepth or by the number of pages in the file.
-// Position estimates (fractionOf, entryAtFraction) read one path from the root
-// and the rightmost path, never the leaf level: the root's share of [0, 1) is
-// split evenly among its children, each child's share among its own, and so
-// down to the entries of a leaf, so every entry owns a share and the shares of
-// entries ascend with the entries. The start of an entry's share divided by
-// the start of the last entry's share is its fraction: 0 for the first entry,
-// 1 for the last, strictly ascending in between. It is a rank only where the
-// tree is evenly filled; a sparse subtree spreads its entries wider.
+// Position estimates (fractionOf, entryAtFraction) read the path to one
+// entry, the rightmost path and the left sibling of each page on the latter,
+// never the leaf level. A page's share of [0, 1) is split among its children
+// in proportion to their weights, a leaf's evenly among its entries, so every
+// entry owns a share and the shares ascend with the entries. The weights take
+// every page off the rightmost path to be filled like a typical page of its
+// level, the left sibling of that level's rightmost page (appends in key order
+// and rebuilds leave it full), and the rightmost pages to hold what they hold.
+// So every child weighs 1 but the last child of the rightmost page at depth d,
+// which weighs what lies below it counted in typical subtrees of its level:
+//   w(d) = (count(d + 1) - 1 + w(d + 1)) / typical(d + 1), w(leaf depth) = 1.
+// A partly filled right edge (the state appends leave, or a root with few
+// children) gets the share of what it holds. Where the pages off the edge are
+// filled alike (appends in key order, a rebuild) each entry's share starts
+// about at its rank; leaves differ a little even then, as key compression and
+// the width of record numbers change what a leaf holds. Keys inserted in a
+// scattered order leave pages half to fully filled, and the estimate is off by
+// how unevenly. A page's weights depend on that page and the rightmost path
+// alone, so fractionOf and entryAtFraction split alike and each is the inverse
+// of the other. The start of an entry's share divided by the start of the last
+// entry's share is its fraction: 0 for the first entry, 1 for the last,
+// strictly ascending in between.
 // Tree shape: docs/formats/cdx.md ("Interior nodes", "Leaf entries").
 #pragma once
 
@@ -110,8 +124,18 @@ class TagTree {
                                 std::uint32_t recordNumber) const;
   Status skipEmptyForward(CdxPage* from, Spot* spot, bool* found);
   Status skipEmptyBackward(CdxPage* from, Spot* spot, bool* found);
-  // Start of the last entry's share (0 for an empty or one-entry tree).
-  Status lastShareStart(double* start);
+  // The rightmost path as the position estimates weigh it (see the top of
+  // this file): the page at each depth and the weight of its last child.
+  struct RightEdge {
+    std::uint32_t offsets[kMaxTreeDepth];
+    double lastChildWeights[kMaxTreeDepth];  // of the pages above the last
+    int depth = 0;                           // pages on the path
+    double lastShareStart = 0;               // 0 for an empty or one-entry tree
+  };
+  Status readRightEdge(RightEdge* edge);
+  // Weight of the last child of `page`, met `depth` pages below the root; its
+  // other children (entries of a leaf) weigh 1. *total: all of them together.
+  static double lastChildWeight(const RightEdge& edge, int depth, const CdxPage& page, double* total);
   std::uint64_t maxSiblingSteps() const { return m_store.fileEnd() / kPageSize + 1; }
 
   Status repair(std::size_t level, bool lastChanged, bool atEnd);

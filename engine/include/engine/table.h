@@ -187,9 +187,12 @@ class Table {
   // Estimated place of the current record in the selected order, as a
   // fraction: 0 for the first record, 1 for the last. Record order:
   // (recordNumber - 1) / (recordCount - 1). Tag order: from the tag's tree
-  // (two paths from the root, a few cached pages, never the leaf level or the
-  // records), exact at the ends and strictly ascending along the tag, but a
-  // rank only where the tree is evenly filled. A record the tag leaves out
+  // (two paths from the root and the left neighbours of one, a few cached
+  // pages, never the leaf level or the records), exact at the ends and
+  // strictly ascending along the tag; about the rank where the tree's pages
+  // are filled alike (keys appended in ascending order, after reindex()),
+  // further off where they are not (keys inserted in a scattered order: a
+  // few hundredths, at times over a tenth). A record the tag leaves out
   // (its filter) gets about the place its key would take; while appending,
   // the place the new record would take. At end of file 1 (0 when the order
   // is empty); a record alone in its order is at 0. Nothing is written and

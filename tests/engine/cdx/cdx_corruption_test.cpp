@@ -35,6 +35,7 @@ struct Layout {
   std::uint32_t headerOffset;
   std::uint32_t root;
   std::uint32_t firstLeaf;
+  std::uint32_t lastInterior;  // the root's last child
   std::uint64_t size;
 };
 
@@ -49,11 +50,14 @@ Layout buildFile(const std::string& path) {
     EXPECT_TRUE(index.insert(0, reinterpret_cast<const std::uint8_t*>(key.data()), i + 1).ok());
   }
   EXPECT_TRUE(index.flush(false).ok());
-  Layout layout{index.tags()[0].headerOffset, index.tags()[0].rootOffset, 0, 0};
+  Layout layout{index.tags()[0].headerOffset, index.tags()[0].rootOffset, 0, 0, 0};
   Result<io::File> file = io::File::open(path, io::OpenMode::ReadOnly);
   layout.size = *file->size();
   std::uint32_t page = layout.root;
   std::uint8_t raw[kPageSize];
+  EXPECT_TRUE(file->readExact(page, raw, kPageSize).ok());
+  const std::uint16_t rootCount = loadLe16(raw + kNodeKeyCount);
+  layout.lastInterior = loadBe32(raw + kInteriorHeaderBytes + (rootCount - 1) * (kKeyLength + 8) + kKeyLength + 4);
   for (;;) {
     EXPECT_TRUE(file->readExact(page, raw, kPageSize).ok());
     if (loadLe16(raw) & kAttributeLeaf) break;
@@ -148,6 +152,8 @@ TEST(CdxCorruptionTest, DefectsGiveIndexErrors) {
       {"leaf entry width 9", [](const std::string& p, const Layout& l) { patch(p, l.firstLeaf + kLeafEntryBytes, {9}); }},
       {"leaf counts wider than the entry",
        [](const std::string& p, const Layout& l) { patch(p, l.firstLeaf + kLeafDupBits, {12, 12}); }},
+      {"rightmost interior page with a leaf for its left sibling",
+       [](const std::string& p, const Layout& l) { patch(p, l.lastInterior + kNodeLeftSibling, le32(l.firstLeaf)); }},
       {"leaf sibling pointing at itself",
        [](const std::string& p, const Layout& l) { patch(p, l.firstLeaf + kNodeRightSibling, le32(l.firstLeaf)); }},
       {"root pointer outside the file",

@@ -1,14 +1,16 @@
 // table_position_test.cpp: Table::position() and Table::positionAt(), the
 // estimated place of a record in its order, in record order and on
 // ascending, descending and filtered tags deep enough for several interior
-// levels; the ends, empty orders and fractions out of range; and what one
-// station sees of another's appends.
+// levels; how near the rank the estimate stays for tags built by ascending
+// appends, scattered inserts and reindex; the ends, empty orders and fractions
+// out of range; and what one station sees of another's appends.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,12 +121,11 @@ TEST_F(TablePositionTest, PositionsRunFromZeroToOneAndPositionAtFindsTheNearest)
     for (std::size_t i = 0; i < n; ++i) {
       largestRankError = std::max(largestRankError, std::fabs(w.positions[i] - static_cast<double>(i) / (n - 1)));
     }
-    // Every child of a node gets the same share, however full it is: here
-    // the root's last child holds one page where its siblings hold five to
-    // seven, so its entries spread over a fifth of the range (about 0.14 off
-    // the rank at worst). A bound that catches a misweighted path, not a
-    // promise of accuracy.
-    EXPECT_LT(largestRankError, 0.2);
+    // Children of a page off the right edge are taken to be equally full;
+    // keys inserted in a scattered order leave them half to fully filled, so
+    // shares stray from the rank (about 0.05 here). A bound that catches a
+    // misweighted path; accuracy is the next test's.
+    EXPECT_LT(largestRankError, 0.1);
     if (order.tag != nullptr && std::string(order.tag) == "ASC") {
       for (std::size_t i = 0; i < n; ++i) ascending[w.records[i]] = w.positions[i];
     }
@@ -160,6 +161,82 @@ TEST_F(TablePositionTest, PositionsRunFromZeroToOneAndPositionAtFindsTheNearest)
       EXPECT_LE(off, largestGap / 2 + 1e-12);
       EXPECT_EQ(positionOf(t), w.positions[i]);
     }
+  }
+}
+
+// How far position() strays from the rank (i / (n - 1) for the i-th record
+// of n) over whole tags of ten-digit numbers, like customer and order
+// numbers, built three ways: appended in ascending order (full pages but for
+// the right edge), inserted in a scattered order (pages half to fully
+// filled), and the scattered table reindexed (full pages again). The trees
+// have three levels at both sizes. Bounds leave a margin of three or more
+// over what was measured: ascending 0.007 worst at 5000 keys and 0.001 at
+// 30000, reindexed exact but for rounding, scattered 0.03 (mean 0.013).
+// Equal shares for every child, which weigh a partly filled right edge like
+// a full one, were off by 0.13 and 0.04 (ascending), 0.13 and 0.04
+// (reindexed), 0.31 and 0.05 (scattered).
+TEST_F(TablePositionTest, PositionsStayNearTheRankHoweverTheTagWasBuilt) {
+  eng.settings().accessMode = 1;  // exclusive: tens of thousands of appends stay quick
+  enum class Building { Ascending, Scattered, Reindexed };
+  const struct {
+    Building building;
+    int records;
+    double worst;  // bounds of the rank error
+    double mean;
+  } kCases[] = {
+      {Building::Ascending, 5000, 0.02, 0.01},  {Building::Ascending, 30000, 0.02, 0.01},
+      {Building::Scattered, 5000, 0.1, 0.04},   {Building::Scattered, 30000, 0.1, 0.04},
+      {Building::Reindexed, 5000, 0.01, 0.005}, {Building::Reindexed, 30000, 0.01, 0.005},
+  };
+  const std::vector<engine::FieldSpec> numberFields = {{"NO", 'C', 10, 0}};
+  const std::vector<engine::TagSpec> numberTags = {{"NO", "NO", "", false, false}};
+  int file = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.records) + (c.building == Building::Ascending   ? " ascending"
+                                              : c.building == Building::Scattered ? " scattered"
+                                                                                  : " reindexed"));
+    const std::string path = dir.file("RANK" + std::to_string(file++));
+    engine::Table* t = eng.create(path, numberFields, numberTags);
+    ASSERT_NE(t, nullptr) << eng.lastErrorMessage();
+    std::vector<int> numbers(c.records);
+    for (int i = 0; i < c.records; ++i) numbers[i] = i;
+    if (c.building != Building::Ascending) {
+      std::mt19937 random(20240611);  // the same order on every platform
+      for (int i = c.records - 1; i > 0; --i) std::swap(numbers[i], numbers[random() % (i + 1)]);
+    }
+    for (int n : numbers) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%010d", n);
+      ASSERT_TRUE(t->appendStart().ok());
+      ASSERT_TRUE(t->field("NO")->assign(number).ok());
+      ASSERT_TRUE(t->append().ok());
+    }
+    if (c.building == Building::Reindexed) {
+      ASSERT_TRUE(t->reindex().ok());
+    }
+    ASSERT_TRUE(t->flush().ok());
+    {
+      auto index = engine::cdx::CompoundIndex::open(path + ".cdx", {});
+      ASSERT_TRUE(index.ok());
+      engine::cdx::TagCheckReport report;
+      ASSERT_TRUE((*index)->check(0, nullptr, &report).ok());
+      ASSERT_GE(report.levels, 3) << "the tree must have interior levels below the root";
+    }
+
+    t->select(t->tag("NO"));
+    const Walked w = walkWithPositions(t);
+    ASSERT_EQ(w.positions.size(), static_cast<std::size_t>(c.records));
+    double worst = 0;
+    double sum = 0;
+    for (int i = 0; i < c.records; ++i) {
+      const double off = std::fabs(w.positions[i] - static_cast<double>(i) / (c.records - 1));
+      worst = std::max(worst, off);
+      sum += off;
+    }
+    const double mean = sum / c.records;
+    EXPECT_LT(worst, c.worst) << "mean " << mean;
+    EXPECT_LT(mean, c.mean) << "worst " << worst;
+    ASSERT_TRUE(t->close().ok());
   }
 }
 
