@@ -160,7 +160,9 @@ TEST_F(OfficeKeys, NumbersAreTypedAsPeopleTypeThem) {
     press("Ctrl+A");  // the line edit's own select-all
     type(QString::fromUtf8(c.typed));
     press("Ctrl+W");
-    if (*c.message != '\0') EXPECT_TRUE(statusTexts(w).contains(QString::fromUtf8(c.message))) << statusTexts(w).join(" | ").toStdString();
+    if (*c.message != '\0') {
+      EXPECT_TRUE(statusTexts(w).contains(QString::fromUtf8(c.message))) << statusTexts(w).join(" | ").toStdString();
+    }
     EXPECT_EQ(stored("PRD_MAST", "P_NO", "A001", "P_AMOUNT"), QString::fromLatin1(c.stored));
     if (c.saved) {
       EXPECT_EQ(lastStatus(w), QStringLiteral("存檔完成ＯＫ！"));
