@@ -6,7 +6,12 @@
 // entry of the same name. Wildcards "*" and "?" are matched without regard to
 // letter case in the pattern's own directory (no recursion); "*.*" also takes
 // names without an extension. A pattern that matches nothing adds nothing.
-// The archive itself is never added to itself.
+// The archive itself is never added to itself. Stored names are plain file
+// names: a file whose name holds a backslash or a slash, a drive colon or a
+// control character is skipped with a warning, so no entry can point
+// outside the folder it is unpacked in. A symbolic link is followed only
+// when it leads to a regular file inside the pattern's own directory; links
+// out of it (to a system file, another data directory) are skipped.
 // Invariant: the archive on disk is either the old one or the complete new
 // one (libzip writes a new file and renames it over the old one when closed).
 // Exit status: 0 success (also when nothing matched), 1 failure (with a
@@ -17,7 +22,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -39,6 +46,25 @@ struct Match {
   std::string name;  // entry name in the archive
 };
 
+// A name an archive may store: no separator, no drive colon, no control
+// character, not "." or "..".
+bool isPlainName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+}
+
+// Whether the link `path` ends in a file inside `directory` (both resolved).
+bool leadsInside(const std::string& path, const std::string& directory) {
+  char target[PATH_MAX];
+  char folder[PATH_MAX];
+  if (::realpath(path.c_str(), target) == nullptr || ::realpath(directory.c_str(), folder) == nullptr) return false;
+  std::string inside(folder);
+  if (inside.back() != '/') inside += '/';
+  return std::string_view(target).substr(0, inside.size()) == inside;
+}
+
 // Files matching `pattern` in its directory, sorted by name.
 std::vector<Match> expand(const std::string& pattern) {
   const std::size_t slash = pattern.find_last_of('/');
@@ -52,7 +78,20 @@ std::vector<Match> expand(const std::string& pattern) {
     if (name == "." || name == ".." || !matches(name, namePattern)) continue;
     const std::string path = slash == std::string::npos ? name : directory + "/" + name;
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back({path, name});
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      if (!leadsInside(path, directory)) {
+        std::fprintf(stderr, "pkzip: warning: skipped %s: a link out of %s\n", path.c_str(), directory.c_str());
+        continue;
+      }
+      if (::stat(path.c_str(), &st) != 0) continue;
+    }
+    if (!S_ISREG(st.st_mode)) continue;
+    if (!isPlainName(name)) {
+      std::fprintf(stderr, "pkzip: warning: skipped %s: not a plain file name\n", path.c_str());
+      continue;
+    }
+    found.push_back({path, name});
   }
   ::closedir(d);
   std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) { return a.name < b.name; });
