@@ -1,5 +1,7 @@
 // chinese_numerals.cpp: see dbtool/numerals/chinese_numerals.h. The words
 // are composed in UTF-8 and converted once to the active code page.
+// Groups: 萬 closes the places 5 to 7, 億 the places 9 to 11; 兆 (12) is a
+// place of its own, so 1000000000000 reads 壹兆 and 1000000000005 壹兆零伍.
 #include "dbtool/numerals/chinese_numerals.h"
 
 #include <cmath>
@@ -76,7 +78,8 @@ std::string capitalAmount(double amount) {
     const std::size_t b = powerOf(index);
     if (previous - b > 1) {
       // At least one zero place was skipped: close the group it left, then 零.
-      if (previous >= 9 && b < 8)
+      // 億 closes the places 9 to 11 only: after 兆 (12) it would say 兆億.
+      if (previous >= 9 && previous <= 11 && b < 8)
         out += w.hundredMillion;
       else if (previous >= 5 && previous <= 7 && b < 4)
         out += w.tenThousand;
@@ -88,7 +91,7 @@ std::string capitalAmount(double amount) {
     out += placeWord(w, b);
     index = nextNonZero(index + 1);
     if (index == std::string_view::npos) {
-      if (b >= 9)
+      if (b >= 9 && b <= 11)
         out += w.hundredMillion;
       else if (b >= 5 && b <= 7)
         out += w.tenThousand;

@@ -44,10 +44,10 @@ std::string withThousandsSeparators(std::string_view numberText, int decimals) {
     if (dot != std::string::npos) point = static_cast<long>(dot);
   }
   if (isBlank(text)) {
+    // A blank amount gets its point and then the separator places as blanks,
+    // so it lines up with the filled amounts of its column.
     if (point >= 0 && point < n) text[static_cast<std::size_t>(point)] = '.';
-    return text;
-  }
-  if (!isWholeNumber(text)) {
+  } else if (!isWholeNumber(text)) {
     std::string stars(text.size(), '*');
     if (point > 0 && point < n) stars[static_cast<std::size_t>(point)] = '.';
     return stars;

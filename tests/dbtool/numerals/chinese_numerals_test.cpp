@@ -46,6 +46,10 @@ TEST(ChineseNumerals, AmountsInCapitalNumerals) {
       {105000000, "壹億零伍佰萬"},
       {1000000005, "壹拾億零伍"},
       {2300000000, "貳拾參億"},
+      {1000000000000, "壹兆"},  // 億 closes its own places only, never after 兆
+      {1000000000005, "壹兆零伍"},
+      {1500000000000, "壹兆伍仟億"},
+      {1000000050000, "壹兆零伍萬"},
       {12.7, "壹拾貳"},
       {-5, ""},
   };
@@ -59,6 +63,9 @@ TEST(ChineseNumerals, SimplifiedFormsOnGbk) {
   CodePageScope gbk(936);
   EXPECT_EQ(words(705000), "柒拾万零伍仟");
   EXPECT_EQ(words(320000000), "叁亿贰仟万");
+  EXPECT_EQ(words(1000000000000), "壹兆");
+  EXPECT_EQ(words(1000000000005), "壹兆零伍");
+  EXPECT_EQ(words(1500000000000), "壹兆伍仟亿");
   EXPECT_EQ(dbtool::toUtf8(tur_word(6)), "陆");
 }
 

@@ -34,14 +34,33 @@ TEST(PicNum, InsertsSeparators) {
 
 TEST(PicNum, BlankOverflowedAndMalformedTexts) {
   const PictureCase cases[] = {
-      {"12*45", -1, "*"},      {"*", 2, "*"},          {"     ", -1, "     "},
-      {"      ", 2, "   .  "}, {"12a45", -1, "*****"}, {" 12a.45", 2, "****.**"},
+      {"12*45", -1, "*"},      {"*", 2, "*"},          {"12a45", -1, "*****"},
+      {" 12a.45", 2, "****.**"},
       {"1-2", -1, "***"},      {"-", -1, "*"},         {"", -1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.decimals));
     EXPECT_STREQ(pic_num(c.text, c.decimals), c.shown);
   }
+}
+
+// A blank amount takes its separator places as blanks: it lines up with a
+// filled amount of the same width in a column.
+TEST(PicNum, BlankAmountsLineUpWithFilledOnes) {
+  const PictureCase cases[] = {
+      {"    ", -1, "     "},         {"     ", -1, "      "},
+      {"        ", 2, "      .  "},  {"      ", 2, "   .  "},  // no separator place left of the point
+      {"         ", 2, "       .  "}, {"  5678.50", 2, "  5,678.50"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.text + "' / " + std::to_string(c.decimals));
+    EXPECT_STREQ(pic_num(c.text, c.decimals), c.shown);
+  }
+  // Same width in, same width and same point column out.
+  const std::string blank = pic_num("         ", 2);
+  const std::string filled = pic_num("  5678.50", 2);
+  EXPECT_EQ(blank.size(), filled.size());
+  EXPECT_EQ(blank.find('.'), filled.find('.'));
 }
 
 TEST(PicNum, LongNumbersStayWithinTheResultBuffer) {
