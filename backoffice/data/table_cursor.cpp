@@ -210,7 +210,7 @@ void TableCursor::close() {
   m_table = nullptr;
   m_tag = nullptr;
   m_state = CursorState::Closed;
-  m_empty = m_eof = m_bof = true;
+  m_place = Place::Empty;
   m_lastPosition = 0;
   m_readImage.clear();
   m_editImage.clear();
@@ -320,7 +320,22 @@ bool TableCursor::stepInView(Direction direction) {
 
 void TableCursor::becomeEmpty() {
   check("go to the end", m_table->goEof());
-  m_empty = m_eof = m_bof = true;
+  m_place = Place::Empty;
+}
+
+void TableCursor::restoreOrBecomeEmpty(std::uint32_t saved) {
+  if (saved != 0)
+    check("go back", m_table->go(saved));
+  else
+    becomeEmpty();
+}
+
+void TableCursor::reachedEnd() {
+  m_place = m_place == Place::AtStart || m_place == Place::AtBothEnds ? Place::AtBothEnds : Place::AtEnd;
+}
+
+void TableCursor::reachedStart() {
+  m_place = m_place == Place::AtEnd || m_place == Place::AtBothEnds ? Place::AtBothEnds : Place::AtStart;
 }
 
 void TableCursor::captureReadImage() {
@@ -340,8 +355,7 @@ void TableCursor::afterMove() {
 void TableCursor::first() {
   checkBrowseMode();
   if (positionFirst()) {
-    m_empty = m_eof = false;
-    m_bof = true;
+    m_place = Place::AtStart;
   } else {
     becomeEmpty();
   }
@@ -351,8 +365,7 @@ void TableCursor::first() {
 void TableCursor::last() {
   checkBrowseMode();
   if (positionLast()) {
-    m_empty = m_bof = false;
-    m_eof = true;
+    m_place = Place::AtEnd;
   } else {
     becomeEmpty();
   }
@@ -371,38 +384,32 @@ int TableCursor::moveBy(int rows) {
 
 bool TableCursor::next() {
   checkBrowseMode();
-  if (m_empty || m_eof) {
-    m_eof = true;
-    return false;
-  }
+  if (eof()) return false;
   if (!stepInView(Direction::Forward)) {
-    m_eof = true;
+    reachedEnd();
     captureReadImage();
     return false;
   }
-  m_bof = false;
+  m_place = Place::Inside;
   afterMove();
   return true;
 }
 
 bool TableCursor::prior() {
   checkBrowseMode();
-  if (m_empty || m_bof) {
-    m_bof = true;
-    return false;
-  }
+  if (bof()) return false;
   if (!stepInView(Direction::Backward)) {
-    m_bof = true;
+    reachedStart();
     captureReadImage();
     return false;
   }
-  m_eof = false;
+  m_place = Place::Inside;
   afterMove();
   return true;
 }
 
 std::uint32_t TableCursor::recordNumber() const {
-  if (m_table == nullptr || m_empty || m_state == CursorState::Insert) return 0;
+  if (m_table == nullptr || isEmpty() || m_state == CursorState::Insert) return 0;
   return m_table->recordNumber();
 }
 
@@ -410,22 +417,19 @@ std::uint32_t TableCursor::recordCount() const { return table().recordCount(); }
 
 bool TableCursor::goToRecord(std::uint32_t recordNumber) {
   checkBrowseMode();
-  const std::uint32_t saved = m_empty ? 0 : m_table->recordNumber();
+  const std::uint32_t saved = isEmpty() ? 0 : m_table->recordNumber();
   if (recordNumber == 0 || !m_table->go(recordNumber).ok()) {
-    if (saved != 0)
-      check("go back", m_table->go(saved));
-    else
-      becomeEmpty();
+    restoreOrBecomeEmpty(saved);
     return false;
   }
-  m_empty = m_eof = m_bof = false;
+  m_place = Place::Inside;
   afterMove();
   return true;
 }
 
 void TableCursor::refresh() {
   checkBrowseMode();
-  if (m_empty) {
+  if (isEmpty()) {
     first();
     return;
   }
@@ -446,10 +450,9 @@ void TableCursor::moveOnToNextInView() {
     found = true;
   }
   if (found) {
-    m_empty = m_eof = m_bof = false;
+    m_place = Place::Inside;
   } else if (positionLast()) {
-    m_empty = m_bof = false;
-    m_eof = true;
+    m_place = Place::AtEnd;
   } else {
     becomeEmpty();
   }
@@ -464,7 +467,7 @@ double TableCursor::enginePosition() const {
 }
 
 double TableCursor::position() {
-  if (m_table == nullptr || m_empty) return 0;
+  if (m_table == nullptr || isEmpty()) return 0;
   const bool ranged = m_hasRange && !m_emptyRange;
   if (m_state == CursorState::Insert || (m_state == CursorState::Edit && ranged)) return m_lastPosition;
   double here = enginePosition();
@@ -486,7 +489,7 @@ double TableCursor::position() {
 void TableCursor::setPosition(double fraction) {
   if (std::isnan(fraction)) throw DataError(DataErrorKind::InvalidValue, name() + ": a position must be a number");
   checkBrowseMode();
-  if (m_empty) return;
+  if (isEmpty()) return;
   fraction = std::clamp(fraction, 0.0, 1.0);
   if (m_hasRange && !m_emptyRange) {
     if (!positionFirst()) {
@@ -500,7 +503,7 @@ void TableCursor::setPosition(double fraction) {
   }
   check("go to a position", m_table->positionAt(fraction));
   if (settleInView()) {
-    m_empty = m_eof = m_bof = false;
+    m_place = Place::Inside;
   } else {
     becomeEmpty();
   }
@@ -535,7 +538,7 @@ bool TableCursor::findKey(const std::vector<std::string>& values) {
   checkBrowseMode();
   if (m_tag == nullptr) fail("find a key", "no index tag is selected");
   const std::string key = m_layout.prefix(values, true);
-  const std::uint32_t saved = m_empty ? 0 : m_table->recordNumber();
+  const std::uint32_t saved = isEmpty() ? 0 : m_table->recordNumber();
   auto found = m_table->seek(key);
   check("seek", found.status());
   bool ok = *found == engine::SeekOutcome::Found;
@@ -548,13 +551,10 @@ bool TableCursor::findKey(const std::vector<std::string>& values) {
   }
   ok = ok && keyInRange() && !hidden();
   if (!ok) {
-    if (saved != 0)
-      check("go back", m_table->go(saved));
-    else
-      becomeEmpty();
+    restoreOrBecomeEmpty(saved);
     return false;
   }
-  m_empty = m_eof = m_bof = false;
+  m_place = Place::Inside;
   afterMove();
   return true;
 }
@@ -572,21 +572,19 @@ void TableCursor::findNearest(const std::vector<std::string>& values) {
     positioned = *moved == engine::SkipOutcome::Moved;
   }
   if (positioned && keyInRange()) {
-    m_empty = m_eof = m_bof = false;
+    m_place = Place::Inside;
   } else if (positioned && m_hasRange && !m_emptyRange &&
              std::memcmp(currentKey().data(), m_rangeStart.data(), std::min(m_rangeStart.size(), currentKey().size())) *
                      (m_tag->descending() ? -1 : 1) <
                  0) {
     // Before the range: its first record.
     if (positionFirst()) {
-      m_empty = m_eof = false;
-      m_bof = true;
+      m_place = Place::AtStart;
     } else {
       becomeEmpty();
     }
   } else if (positionLast()) {
-    m_empty = m_bof = false;
-    m_eof = true;
+    m_place = Place::AtEnd;
   } else {
     becomeEmpty();
   }
@@ -629,7 +627,7 @@ bool TableCursor::locate(const std::vector<std::string>& fields, const std::vect
     }
     return true;
   };
-  const std::uint32_t saved = m_empty ? 0 : m_table->recordNumber();
+  const std::uint32_t saved = isEmpty() ? 0 : m_table->recordNumber();
   bool found = false;
 
   bool useTag = m_tag != nullptr && !options.caseInsensitive && m_layout.segments().size() >= fields.size();
@@ -654,13 +652,10 @@ bool TableCursor::locate(const std::vector<std::string>& fields, const std::vect
     while (!found && stepInView(Direction::Forward)) found = matches();
   }
   if (!found) {
-    if (saved != 0)
-      check("go back", m_table->go(saved));
-    else
-      becomeEmpty();
+    restoreOrBecomeEmpty(saved);
     return false;
   }
-  m_empty = m_eof = m_bof = false;
+  m_place = Place::Inside;
   afterMove();
   return true;
 }
@@ -686,7 +681,7 @@ void TableCursor::syncToMaster() {
   if (!isOpen() || m_master == nullptr) return;
   checkBrowseMode();
   m_hasRange = true;
-  const bool masterHasRecord = m_master->isOpen() && !m_master->m_empty && m_master->m_state != CursorState::Insert;
+  const bool masterHasRecord = m_master->isOpen() && !m_master->isEmpty() && m_master->m_state != CursorState::Insert;
   m_emptyRange = !masterHasRecord || m_tag == nullptr;
   if (!m_emptyRange) {
     std::vector<std::string> values;
@@ -699,22 +694,19 @@ void TableCursor::syncToMaster() {
 // ---------------------------------------------------------------- bookmarks
 
 Bookmark TableCursor::bookmark() const {
-  if (m_table == nullptr || m_empty || m_state == CursorState::Insert) return {};
+  if (m_table == nullptr || isEmpty() || m_state == CursorState::Insert) return {};
   return {m_table->recordNumber(), currentKey()};
 }
 
 BookmarkOutcome TableCursor::goToBookmark(const Bookmark& bookmark) {
   checkBrowseMode();
   if (!bookmark.isSet() || bookmark.recordNumber > m_table->recordCount()) return BookmarkOutcome::Missing;
-  const std::uint32_t saved = m_empty ? 0 : m_table->recordNumber();
+  const std::uint32_t saved = isEmpty() ? 0 : m_table->recordNumber();
   if (!m_table->go(bookmark.recordNumber).ok()) {
-    if (saved != 0)
-      check("go back", m_table->go(saved));
-    else
-      becomeEmpty();
+    restoreOrBecomeEmpty(saved);
     return BookmarkOutcome::Missing;
   }
-  m_empty = m_eof = m_bof = false;
+  m_place = Place::Inside;
   afterMove();
   if (m_table->deleted()) return BookmarkOutcome::Deleted;
   if (m_tag != nullptr && currentKey() != bookmark.key) return BookmarkOutcome::KeyChanged;
@@ -730,11 +722,12 @@ bool TableCursor::isModified() const {
 
 void TableCursor::append() {
   checkBrowseMode();
-  m_recordBeforeAppend = m_empty ? 0 : m_table->recordNumber();
+  m_recordBeforeAppend = isEmpty() ? 0 : m_table->recordNumber();
+  m_placeBeforeAppend = m_place;
   check("append", m_table->appendStart());
   m_table->blank();
   m_state = CursorState::Insert;
-  if (m_master != nullptr && m_master->isOpen() && !m_master->m_empty) {
+  if (m_master != nullptr && m_master->isOpen() && !m_master->isEmpty()) {
     // A new detail record belongs to the master's current record.
     const std::vector<std::string> link = linkFields();
     for (std::size_t i = 0; i < link.size() && i < m_masterFields.size(); ++i)
@@ -748,12 +741,11 @@ void TableCursor::append() {
 
 void TableCursor::edit(EditLock lock) {
   requireBrowse();
-  if (m_empty) throw DataError(DataErrorKind::NoCurrentRecord, name() + ": no current record to edit");
+  if (isEmpty()) throw DataError(DataErrorKind::NoCurrentRecord, name() + ": no current record to edit");
   if (lock == EditLock::FromEditToPost) {
     const std::uint32_t record = m_table->recordNumber();
     check("lock the record", m_table->lockRecord(record));
     m_holdsLock = true;
-    m_lockedRecord = record;
     engine::Status reread = m_table->refreshRecord();
     if (!reread.ok() || m_table->eof() || hidden()) {
       unlockHeld();
@@ -772,7 +764,6 @@ void TableCursor::edit(EditLock lock) {
 void TableCursor::unlockHeld() {
   if (!m_holdsLock) return;
   m_holdsLock = false;
-  m_lockedRecord = 0;
   if (m_table != nullptr) m_table->unlock();
 }
 
@@ -791,7 +782,7 @@ void TableCursor::post() {
       check("append", st);
     }
     m_state = CursorState::Browse;
-    m_empty = m_eof = m_bof = false;
+    m_place = Place::Inside;
     captureReadImage();
     for (TableCursor* d : m_details) d->syncToMaster();
     return;
@@ -858,10 +849,9 @@ void TableCursor::cancel() {
     (void)m_table->refreshRecord();
     if (m_recordBeforeAppend != 0) {
       check("go back", m_table->go(m_recordBeforeAppend));
-      m_empty = false;
+      m_place = m_placeBeforeAppend;
     } else if (positionFirst()) {
-      m_empty = m_eof = false;
-      m_bof = true;
+      m_place = Place::AtStart;
     } else {
       becomeEmpty();
     }
@@ -877,7 +867,7 @@ void TableCursor::deleteRecord() {
     return;
   }
   if (m_state == CursorState::Edit) cancel();
-  if (m_empty) throw DataError(DataErrorKind::NoCurrentRecord, name() + ": no current record to delete");
+  if (isEmpty()) throw DataError(DataErrorKind::NoCurrentRecord, name() + ": no current record to delete");
   const std::uint32_t record = m_table->recordNumber();
   check("lock the record", m_table->lockRecord(record));
   engine::Status reread = m_table->refreshRecord();
@@ -995,7 +985,7 @@ void TableCursor::setFieldNumber(std::string_view name, double value) {
 
 bool TableCursor::isCurrentRecordDeleted() {
   requireOpen();
-  if (m_empty) return false;
+  if (isEmpty()) return false;
   if (m_state == CursorState::Browse) {
     check("reread", m_table->refreshRecord());
     if (m_table->eof()) return false;
@@ -1006,13 +996,10 @@ bool TableCursor::isCurrentRecordDeleted() {
 
 bool TableCursor::isRecordDeleted(std::uint32_t recordNumber) {
   requireBrowse();
-  const std::uint32_t saved = m_empty ? 0 : m_table->recordNumber();
+  const std::uint32_t saved = isEmpty() ? 0 : m_table->recordNumber();
   bool deleted = false;
   if (m_table->go(recordNumber).ok()) deleted = m_table->deleted();
-  if (saved != 0)
-    check("go back", m_table->go(saved));
-  else
-    becomeEmpty();
+  restoreOrBecomeEmpty(saved);
   captureReadImage();
   return deleted;
 }
@@ -1020,10 +1007,9 @@ bool TableCursor::isRecordDeleted(std::uint32_t recordNumber) {
 void TableCursor::resynchronize(std::uint32_t recordNumber) {
   requireBrowse();
   if (recordNumber != 0 && m_table->go(recordNumber).ok()) {
-    m_empty = m_eof = m_bof = false;
+    m_place = Place::Inside;
   } else if (positionFirst()) {
-    m_empty = m_eof = false;
-    m_bof = true;
+    m_place = Place::AtStart;
   } else {
     becomeEmpty();
   }
@@ -1035,10 +1021,10 @@ void TableCursor::checkInvariants() const {
 #ifndef NDEBUG
   assert((m_state == CursorState::Closed) == (m_table == nullptr));
   if (m_table == nullptr) return;
-  assert(!m_empty || (m_eof && m_bof));
+
   assert((m_state == CursorState::Insert) == m_table->appending());
   assert(!m_holdsLock || m_state == CursorState::Edit);
-  assert(m_state != CursorState::Browse || m_empty || !m_table->eof());
+  assert(m_state != CursorState::Browse || isEmpty() || !m_table->eof());
   assert(m_state == CursorState::Browse || m_state == CursorState::Insert ||
          m_editImage.size() == static_cast<std::size_t>(m_table->recordLength()));
 #endif

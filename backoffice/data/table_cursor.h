@@ -128,9 +128,9 @@ class TableCursor {
   // Up to `rows` records on (back when negative), stopping at the ends of
   // the view; returns how far the cursor moved (negative: back).
   int moveBy(int rows);
-  bool eof() const { return m_eof; }
-  bool bof() const { return m_bof; }
-  bool isEmpty() const { return m_empty; }
+  bool eof() const { return m_place == Place::Empty || m_place == Place::AtEnd || m_place == Place::AtBothEnds; }
+  bool bof() const { return m_place == Place::Empty || m_place == Place::AtStart || m_place == Place::AtBothEnds; }
+  bool isEmpty() const { return m_place == Place::Empty; }
   std::uint32_t recordNumber() const;  // 0 when the view is empty
   std::uint32_t recordCount() const;   // physical records of the file (a header read)
   // Goes to a physical record, in or out of the view. False when it does not exist.
@@ -228,6 +228,14 @@ class TableCursor {
 
  private:
   enum class Direction { Forward, Backward };
+  // Where the cursor stands in its view (eof(), bof() and isEmpty() read it).
+  enum class Place {
+    Empty,       // no record in the view; the engine stands at end of file; eof() and bof()
+    Inside,      // on a record of the view, no end reached
+    AtStart,     // on a record, the start reached: first(), or a step back from the first record; bof()
+    AtEnd,       // on a record, the end reached: last(), or a step on from the last record; eof()
+    AtBothEnds,  // on a record with both ends reached (a one-record view walked both ways); eof() and bof()
+  };
 
   void requireOpen() const;
   void requireBrowse() const;
@@ -254,7 +262,11 @@ class TableCursor {
   // one (at end), else empty.
   void moveOnToNextInView();
   void becomeEmpty();
-  void settle(bool positioned, bool atStart);
+  // Back to `saved` (the record the cursor stood on), or empty when it stood on none.
+  void restoreOrBecomeEmpty(std::uint32_t saved);
+  // A step past the last (first) record: that end is reached, the other kept.
+  void reachedEnd();
+  void reachedStart();
   void afterMove();
   void syncToMaster();
   void captureReadImage();
@@ -273,9 +285,7 @@ class TableCursor {
   KeyLayout m_layout;
   TextCodec m_codec;
   CursorState m_state = CursorState::Closed;
-  bool m_eof = true;
-  bool m_bof = true;
-  bool m_empty = true;
+  Place m_place = Place::Empty;
 
   bool m_hasRange = false;
   bool m_emptyRange = false;  // the master has no current record: nothing matches
@@ -289,8 +299,8 @@ class TableCursor {
   std::vector<std::uint8_t> m_readImage;  // the current record as last read from the file
   std::vector<std::uint8_t> m_editImage;  // the record as it was when edit() began
   bool m_holdsLock = false;
-  std::uint32_t m_lockedRecord = 0;
   std::uint32_t m_recordBeforeAppend = 0;
+  Place m_placeBeforeAppend = Place::Empty;
   double m_lastPosition = 0;  // what position() last gave in Browse
 
   std::function<void(TableCursor&)> m_afterScroll;

@@ -400,6 +400,8 @@ void EditController::saveEdit() {
   positionMasterOnView();
   SetEditState(EditState::Browse);
   runRefresh();
+  // A modify or change-number save says so in the one wording the office
+  // knows, under either code page; only the add save has the Simplified twin.
   ShowStatus(QString::fromUtf8(messages::kSaved.traditional), StatusColour::Blue);
 }
 

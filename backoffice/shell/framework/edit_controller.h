@@ -210,7 +210,6 @@ class EditController {
   void saveEdit();
   void saveInquiry();
   bool duplicateKeyExists();
-  void showSaved(bool withTwin);
 
   data::Database& m_database;
   EditTableSetup m_setup;

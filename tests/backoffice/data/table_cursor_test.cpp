@@ -84,6 +84,21 @@ TEST_F(TableCursorTest, WalksTheTagWithTheEndsOfTheOriginalComponents) {
   EXPECT_FALSE(noLines.next());
   EXPECT_EQ(noLines.recordNumber(), 0u);
   EXPECT_THROW(noLines.edit(), DataError);
+
+  // A one-record view walked both ways has both ends reached, and its record.
+  customers.setIndexTag("VND_MAST");
+  customers.setRange({"A2"}, {"A2"});
+  EXPECT_TRUE(customers.bof() && !customers.eof());
+  EXPECT_FALSE(customers.next());
+  EXPECT_TRUE(customers.bof() && customers.eof() && !customers.isEmpty());
+  EXPECT_FALSE(customers.prior());
+  EXPECT_TRUE(customers.bof() && customers.eof());
+  EXPECT_EQ(customers.fieldText("V_NO"), "A200");
+  // A cancelled append goes back to the record and the ends it had.
+  customers.append();
+  customers.cancel();
+  EXPECT_TRUE(customers.bof() && customers.eof() && !customers.isEmpty());
+  EXPECT_EQ(customers.fieldText("V_NO"), "A200");
 }
 
 TEST_F(TableCursorTest, FindsKeysExactlyOrNearestAndLocatesOnFields) {
