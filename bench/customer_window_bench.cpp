@@ -27,6 +27,8 @@
 #include "engine/table.h"
 #include "schema/table_schema.h"
 
+namespace F = schema::fields;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -45,38 +47,38 @@ void makeData(const std::string& dir, long customers) {
   e.settings().safety = false;
   e.settings().codePage = 950;
   backoffice::data::TextCodec big5(950);
-  const auto* vndDef = schema::findTable("VND_MAST");
-  const auto* drvDef = schema::findTable("DRV_MAST");
+  const auto* vndDef = schema::findTable(schema::kCustomersTable);
+  const auto* drvDef = schema::findTable(schema::kDriversTable);
   engine::Table* drv = e.create(dir + "/DRV_MAST.dbf", drvDef->fields, drvDef->tags);
   engine::Table* vnd = e.create(dir + "/VND_MAST.dbf", vndDef->fields, vndDef->tags);
   if (drv == nullptr || vnd == nullptr) die("cannot create the tables: " + e.lastErrorMessage());
   char text[32];
   for (int d = 1; d <= 20; ++d) {
-    if (!drv->appendStart().ok()) die("DRV_MAST");
+    if (!drv->appendStart().ok()) die(std::string(schema::kDriversTable));
     drv->blank();
     std::snprintf(text, sizeof text, "%03d", d);
-    (void)drv->field("D_NO")->assign(text);
-    (void)drv->field("D_NAME")->assign(*big5.encode(QStringLiteral("司機%1").arg(d)));
-    if (!drv->append().ok()) die("DRV_MAST");
+    (void)drv->field(F::kDriverNumber)->assign(text);
+    (void)drv->field(F::kDriverName)->assign(*big5.encode(QStringLiteral("司機%1").arg(d)));
+    if (!drv->append().ok()) die(std::string(schema::kDriversTable));
   }
   const std::string name = *big5.encode(QStringLiteral("早餐店"));
   const std::string address = *big5.encode(QStringLiteral("台北市中正區重慶南路一段"));
   // Numbers 00000 to 99999: the field holds five digits.
   for (long c = 0; c < customers; ++c) {
-    if (!vnd->appendStart().ok()) die("VND_MAST");
+    if (!vnd->appendStart().ok()) die(std::string(schema::kCustomersTable));
     vnd->blank();
     std::snprintf(text, sizeof text, "%05ld", c);
-    (void)vnd->field("V_NO")->assign(text);
-    (void)vnd->field("V_NAME")->assign(name + text);
+    (void)vnd->field(F::kCustomerNumber)->assign(text);
+    (void)vnd->field(F::kCustomerName)->assign(name + text);
     std::snprintf(text, sizeof text, "02%08ld", (c * 7919) % 100000000);
-    (void)vnd->field("V_OTEL")->assign(text);
-    (void)vnd->field("V_AD")->assign(address);
-    (void)vnd->field("V_SORT")->assign(c % 3 == 0 ? "1" : " ");
+    (void)vnd->field(F::kCompanyPhone)->assign(text);
+    (void)vnd->field(F::kAddress)->assign(address);
+    (void)vnd->field(F::kBreakfastShop)->assign(c % 3 == 0 ? "1" : " ");
     std::snprintf(text, sizeof text, "%02ld", 1 + c % 40);
-    (void)vnd->field("V_LINE")->assign(text);
+    (void)vnd->field(F::kRoute)->assign(text);
     std::snprintf(text, sizeof text, "%03ld", 1 + c % 20);
-    (void)vnd->field("D_NO")->assign(text);
-    if (!vnd->append().ok()) die("VND_MAST");
+    (void)vnd->field(F::kDriverNumber)->assign(text);
+    if (!vnd->append().ok()) die(std::string(schema::kCustomersTable));
   }
   if (e.closeAll() != 0) die("closing: " + e.lastErrorMessage());
 }
@@ -136,7 +138,7 @@ int main(int argc, char** argv) {
     window.runAction(FrameworkAction::Last);
     QCoreApplication::processEvents();
     print("move to last", millis(Clock::now() - t0));
-    if (window.masterData().fieldByName("V_NO").asString().toLong() != customers - 1) die("not on the last customer");
+    if (window.masterData().fieldByName(std::string(F::kCustomerNumber)).asString().toLong() != customers - 1) die("not on the last customer");
 
     t0 = Clock::now();
     for (int i = 0; i < 100; ++i) window.runAction(FrameworkAction::Prior);
@@ -147,9 +149,9 @@ int main(int argc, char** argv) {
     std::vector<double> saves;
     for (int i = 0; i < 200; ++i) {
       window.masterData().edit();
-      window.masterData().fieldByName("V_NO").setString(QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')));
-      window.masterData().fieldByName("V_NAME").setString(QStringLiteral("新客戶%1").arg(i));
-      window.masterData().fieldByName("D_NO").setString(QStringLiteral("007"));
+      window.masterData().fieldByName(std::string(F::kCustomerNumber)).setString(QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')));
+      window.masterData().fieldByName(std::string(F::kCustomerName)).setString(QStringLiteral("新客戶%1").arg(i));
+      window.masterData().fieldByName(std::string(F::kDriverNumber)).setString(QStringLiteral("007"));
       t0 = Clock::now();
       window.runAction(FrameworkAction::Save);
       saves.push_back(millis(Clock::now() - t0));
@@ -163,16 +165,16 @@ int main(int argc, char** argv) {
     window.runAction(FrameworkAction::Last);
     t0 = Clock::now();
     window.runAction(FrameworkAction::Modify);
-    window.masterData().fieldByName("V_AD").setString(QStringLiteral("台北市"));
+    window.masterData().fieldByName(std::string(F::kAddress)).setString(QStringLiteral("台北市"));
     window.runAction(FrameworkAction::Save);
     print("modify and save", millis(Clock::now() - t0));
 
     t0 = Clock::now();
     window.runAction(FrameworkAction::Inquiry);
-    window.masterData().fieldByName("V_NO").setString(QStringLiteral("5"));
+    window.masterData().fieldByName(std::string(F::kCustomerNumber)).setString(QStringLiteral("5"));
     window.runAction(FrameworkAction::Save);
     print("inquiry by prefix", millis(Clock::now() - t0));
-    if (window.masterData().fieldByName("V_NO").asString() != QStringLiteral("50000")) die("inquiry found the wrong customer");
+    if (window.masterData().fieldByName(std::string(F::kCustomerNumber)).asString() != QStringLiteral("50000")) die("inquiry found the wrong customer");
   }
   {
     // The first window of a run also pays for Qt's fonts and styles; a

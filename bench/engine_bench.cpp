@@ -24,6 +24,7 @@
 #include "engine/date.h"
 #include "engine/engine.h"
 #include "engine/table.h"
+#include "schema/table_schema.h"
 
 namespace {
 
@@ -134,18 +135,14 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern) == nullptr) return 1;
     dir = pattern;
   }
-  const std::string path = dir + "/SAL_MAST.dbf";
+  const schema::TableDefinition& orderLines = *schema::findTable(schema::kOrderLinesTable);
+  const std::string path = dir + "/" + std::string(orderLines.name) + ".dbf";
   std::printf("# engine_bench N=%lu dir=%s\n# phase  seconds count\n", n, dir.c_str());
 
   engine::Engine e;
   e.settings().accessMode = 1;
   e.settings().safety = false;
-  const std::vector<engine::FieldSpec> fields = {
-      {"SAL_NO", 'C', 11, 0}, {"S_DATE", 'C', 8, 0},   {"V_NO", 'C', 5, 0},     {"D_NO", 'C', 3, 0},
-      {"SEQ_NO", 'C', 2, 0},  {"P_NO", 'C', 4, 0},     {"S_PRICE", 'N', 6, 0},  {"S_AMOUNT", 'N', 6, 0},
-      {"S_SUM", 'N', 6, 0},   {"P_SORT", 'C', 1, 0},   {"S_S1", 'N', 6, 0},     {"S_S2", 'N', 6, 0},
-      {"S_S3", 'N', 6, 0},    {"S_S4", 'N', 6, 0}};
-  auto created = e.createTable(path, fields, {{"SAL_MAST", "SAL_NO+SEQ_NO", ".NOT. DELETED()", false, false}});
+  auto created = e.createTable(path, orderLines.fields, orderLines.tags);
   if (!created.ok()) die(created.status(), "create");
   engine::Table* t = *created;
   engine::Field* f[14];
@@ -211,7 +208,7 @@ int main(int argc, char** argv) {
   if (auto st = t->reindex(); !st.ok()) die(st, "reindex");
   phase("reindex", seconds(Clock::now() - start), t->recordCount());
 
-  t->select(t->tag("SAL_MAST"));
+  t->select(t->tag(orderLines.tags.front().name));
   std::shuffle(sample.begin(), sample.end(), sampler);
   unsigned long found = 0;
   start = Clock::now();

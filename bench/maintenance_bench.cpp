@@ -31,6 +31,8 @@
 #include "launcher/core/version_block.h"
 #include "schema/table_schema.h"
 
+namespace F = schema::fields;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -42,7 +44,7 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
   std::exit(1);
 }
 
-void check(const engine::Status& st, const char* what) {
+void check(const engine::Status& st, const std::string& what) {
   if (!st.ok()) die(std::string(what) + ": " + st.message());
 }
 
@@ -72,29 +74,29 @@ void makeOrders(const std::string& dir, long lines, bool older) {
     std::snprintf(salNo, sizeof salNo, "%s%03ld", date, 1 + o % 200);
     std::snprintf(vno, sizeof vno, "%05ld", 1 + (o * 7919) % 3000);
     std::snprintf(dno, sizeof dno, "%03ld", 1 + o % 12);
-    check(sah->appendStart(), "SAH_MAST");
+    check(sah->appendStart(), std::string(schema::kOrderHeadersTable));
     sah->blank();
-    (void)sah->field("SAL_NO")->assign(salNo);
-    (void)sah->field("S_DATE")->assign(date);
-    (void)sah->field("V_NO")->assign(vno);
-    (void)sah->field("D_NO")->assign(dno);
-    (void)sah->field("E_TOT_SUM")->assignLong(o % 5000);
-    check(sah->append(), "SAH_MAST");
+    (void)sah->field(F::kOrderNumber)->assign(salNo);
+    (void)sah->field(F::kSaleDate)->assign(date);
+    (void)sah->field(F::kCustomerNumber)->assign(vno);
+    (void)sah->field(F::kDriverNumber)->assign(dno);
+    (void)sah->field(F::kOrderAmount)->assignLong(o % 5000);
+    check(sah->append(), std::string(schema::kOrderHeadersTable));
     for (int l = 1; l <= 10; ++l) {
       std::snprintf(seq, sizeof seq, "%02d", l);
       std::snprintf(pno, sizeof pno, "%c%03d", 'A' + l % 5, static_cast<int>((o + l) % 60));
-      check(sal->appendStart(), "SAL_MAST");
+      check(sal->appendStart(), std::string(schema::kOrderLinesTable));
       sal->blank();
-      (void)sal->field("SAL_NO")->assign(salNo);
-      (void)sal->field("S_DATE")->assign(date);
-      (void)sal->field("V_NO")->assign(vno);
-      (void)sal->field("D_NO")->assign(dno);
-      (void)sal->field("SEQ_NO")->assign(seq);
-      (void)sal->field("P_NO")->assign(pno);
-      (void)sal->field("S_AMOUNT")->assignLong(l * 3);
-      (void)sal->field("S_SUM")->assignLong(l * 90);
+      (void)sal->field(F::kOrderNumber)->assign(salNo);
+      (void)sal->field(F::kSaleDate)->assign(date);
+      (void)sal->field(F::kCustomerNumber)->assign(vno);
+      (void)sal->field(F::kDriverNumber)->assign(dno);
+      (void)sal->field(F::kSequence)->assign(seq);
+      (void)sal->field(F::kProductCode)->assign(pno);
+      (void)sal->field(F::kLineQuantity)->assignLong(l * 3);
+      (void)sal->field(F::kLineAmount)->assignLong(l * 90);
       if ((o + l) % 97 == 0) sal->markDeleted();
-      check(sal->append(), "SAL_MAST");
+      check(sal->append(), std::string(schema::kOrderLinesTable));
     }
   }
   if (e.closeAll() != 0) die("closing the order tables: " + e.lastErrorMessage());

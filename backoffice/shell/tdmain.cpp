@@ -82,9 +82,9 @@ void TDMAIN::readSettingsRecord() {
   settings.setName("cb4SYS_MAST");
   settings.open();
   if (settings.findKey({kSettingsRecordKey})) {
-    m_companyName = settings.fieldString("CUS_STR");
-    m_dataVersion = settings.fieldString("ELS_VER");
-    m_dataBuild = settings.fieldString("PRI_VER");
+    m_companyName = settings.fieldString(schema::fields::kCompanyName);
+    m_dataVersion = settings.fieldString(schema::fields::kDataVersion);
+    m_dataBuild = settings.fieldString(schema::fields::kDataBuild);
   }
   settings.close();
 }
@@ -98,14 +98,19 @@ int TDMAIN::nextAutoNumber(const QString& autNo, const QString& autDay) {
   TableCursor& counters = *m_counters;
   if (!counters.isOpen()) counters.open();
 
-  const auto bytesOf = [&](const QString& text, const char* field) {
+  using schema::fields::kCounterDay;
+  using schema::fields::kCounterKey;
+  using schema::fields::kSequence;
+  const auto bytesOf = [&](const QString& text, std::string_view field) {
     std::optional<std::string> bytes = counters.codec().encode(text);
-    if (!bytes) throw DataError(DataErrorKind::NotInCodePage, std::string("AUT_MAST: counter value outside the code page"), field);
+    if (!bytes)
+      throw DataError(DataErrorKind::NotInCodePage, counters.name() + ": counter value outside the code page",
+                      std::string(field));
     return *bytes;
   };
-  const std::string no = bytesOf(autNo, "AUT_NO");
-  const std::string day = bytesOf(autDay, "AUT_DAY");
-  const std::vector<std::string> fields{"AUT_NO", "AUT_DAY"};
+  const std::string no = bytesOf(autNo, kCounterKey);
+  const std::string day = bytesOf(autDay, kCounterDay);
+  const std::vector<std::string> fields{std::string(kCounterKey), std::string(kCounterDay)};
   const std::vector<std::string> values{no, day};
 
   CounterDrawGuard guard(counters);
@@ -117,21 +122,21 @@ int TDMAIN::nextAutoNumber(const QString& autNo, const QString& autDay) {
   const engine::Status locked = counters.table().lockAppend();
   if (!locked.ok())
     throw DataError(locked.isLocked() ? DataErrorKind::Locked : DataErrorKind::Engine,
-                    "AUT_MAST: lock for append: " + locked.message());
+                    counters.name() + ": lock for append: " + locked.message());
   const bool found = counters.locate(fields, values);
   int number = 1;
   if (found) {
     // Locks the record and reads it again: the number read is the latest.
     counters.edit(data::EditLock::FromEditToPost);
     bool ok = false;
-    const int current = QString::fromLatin1(counters.fieldText("SEQ_NO")).trimmed().toInt(&ok);
+    const int current = QString::fromLatin1(counters.fieldText(kSequence)).trimmed().toInt(&ok);
     number = ok ? current + 1 : 1;
   } else {
     counters.append();
-    counters.setFieldText("AUT_NO", no);
-    counters.setFieldText("AUT_DAY", day);
+    counters.setFieldText(kCounterKey, no);
+    counters.setFieldText(kCounterDay, day);
   }
-  counters.setFieldNumber("SEQ_NO", number);
+  counters.setFieldNumber(kSequence, number);
   counters.post();
   return number;
 }

@@ -22,6 +22,8 @@
 #include "engine/table.h"
 #include "schema/table_schema.h"
 
+namespace F = schema::fields;
+
 namespace {
 
 std::string toBig5(const std::string& utf8) {
@@ -63,8 +65,12 @@ void check(const engine::Status& st, const std::string& what) {
   }
 }
 
-void set(engine::Table* t, const char* field, const std::string& value) { check(t->field(field)->assign(value), field); }
-void set(engine::Table* t, const char* field, long long value) { check(t->field(field)->assignLong(value), field); }
+void set(engine::Table* t, std::string_view field, const std::string& value) {
+  check(t->field(field)->assign(value), std::string(field));
+}
+void set(engine::Table* t, std::string_view field, long long value) {
+  check(t->field(field)->assignLong(value), std::string(field));
+}
 
 std::string pad(int value, int width) {
   char buf[32];
@@ -139,27 +145,27 @@ int main(int argc, char** argv) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 
   // Settings record.
-  engine::Table* sys = tables["SYS_MAST"];
-  check(sys->appendStart(), "SYS_MAST");
+  engine::Table* sys = tables[std::string(schema::kSettingsTable)];
+  check(sys->appendStart(), std::string(schema::kSettingsTable));
   sys->blank();
-  set(sys, "SEQ_NO", "001");
-  set(sys, "ELS_VER", "1.000");
-  set(sys, "PRI_VER", "00005");
-  set(sys, "CUS_STR", toBig5("晴禾早餐材料行"));
-  set(sys, "PAGE_HDR", toBig5("97年度光明燈報名單"));
-  set(sys, "PAGE_FTR", toBig5("晴禾早餐材料行，詳背面說明。"));
-  check(sys->append(), "SYS_MAST");
+  set(sys, F::kSequence, "001");
+  set(sys, F::kDataVersion, "1.000");
+  set(sys, F::kDataBuild, "00005");
+  set(sys, F::kCompanyName, toBig5("晴禾早餐材料行"));
+  set(sys, F::kPageHeader, toBig5("97年度光明燈報名單"));
+  set(sys, F::kPageFooter, toBig5("晴禾早餐材料行，詳背面說明。"));
+  check(sys->append(), std::string(schema::kSettingsTable));
 
   // Drivers.
   const char* driverNames[] = {"陳大明", "林志強", "王建國", "張家豪", "李文雄", "黃俊傑"};
-  engine::Table* drv = tables["DRV_MAST"];
+  engine::Table* drv = tables[std::string(schema::kDriversTable)];
   const int driverCount = 6;
   for (int i = 0; i < driverCount; ++i) {
-    check(drv->appendStart(), "DRV_MAST");
+    check(drv->appendStart(), std::string(schema::kDriversTable));
     drv->blank();
-    set(drv, "D_NO", pad(i + 1, 3));
-    set(drv, "D_NAME", toBig5(driverNames[i]));
-    check(drv->append(), "DRV_MAST");
+    set(drv, F::kDriverNumber, pad(i + 1, 3));
+    set(drv, F::kDriverName, toBig5(driverNames[i]));
+    check(drv->append(), std::string(schema::kDriversTable));
   }
 
   // Products of the five kinds.
@@ -171,16 +177,16 @@ int main(int argc, char** argv) {
       {"E001", "花生醬", 80, '5'},   {"E002", "草莓醬", 85, '5'},   {"E003", "美乃滋", 120, '5'},
       {"E004", "紙杯", 60, '5'},     {"E005", "吸管", 40, '5'},     {"E006", "塑膠袋", 50, '5'},
   };
-  engine::Table* prd = tables["PRD_MAST"];
+  engine::Table* prd = tables[std::string(schema::kProductsTable)];
   for (const auto& p : products) {
-    check(prd->appendStart(), "PRD_MAST");
+    check(prd->appendStart(), std::string(schema::kProductsTable));
     prd->blank();
-    set(prd, "P_NO", p.no);
-    set(prd, "P_NAME", toBig5(p.name));
-    set(prd, "P_PRICE", p.price);
-    set(prd, "P_AMOUNT", pick(200, 900));
-    set(prd, "P_SORT", std::string(1, p.kind));
-    check(prd->append(), "PRD_MAST");
+    set(prd, F::kProductCode, p.no);
+    set(prd, F::kProductName, toBig5(p.name));
+    set(prd, F::kUnitPrice, p.price);
+    set(prd, F::kStock, pick(200, 900));
+    set(prd, F::kProductKind, std::string(1, p.kind));
+    check(prd->append(), std::string(schema::kProductsTable));
   }
 
   // Customers: breakfast shops and other shops along six routes.
@@ -190,7 +196,7 @@ int main(int argc, char** argv) {
   const char* cities[] = {"台北市", "新北市板橋區", "新北市中和區", "桃園市"};
   std::vector<Customer> customers;
   const int customerCount = std::max(ordersPerDay + ordersPerDay / 4, 12);
-  engine::Table* vnd = tables["VND_MAST"];
+  engine::Table* vnd = tables[std::string(schema::kCustomersTable)];
   for (int i = 0; i < customerCount; ++i) {
     Customer c;
     c.no = pad(i + 1, 5);
@@ -203,26 +209,26 @@ int main(int argc, char** argv) {
     c.address = toBig5(std::string(cities[pick(0, 3)]) + streets[pick(0, 7)] + std::to_string(pick(1, 300)) + "號");
     c.line = pad(pick(1, 6), 2);
     c.driver = pad(pick(1, driverCount), 3);
-    check(vnd->appendStart(), "VND_MAST");
+    check(vnd->appendStart(), std::string(schema::kCustomersTable));
     vnd->blank();
-    set(vnd, "V_NO", c.no);
-    set(vnd, "V_NAME", c.name);
-    set(vnd, "V_OTEL", c.officeTel);
-    set(vnd, "V_HTEL", c.homeTel);
-    set(vnd, "V_AD", c.address);
-    set(vnd, "V_SORT", c.breakfastShop ? "1" : " ");
-    set(vnd, "V_LINE", c.line);
-    set(vnd, "D_NO", c.driver);
-    check(vnd->append(), "VND_MAST");
+    set(vnd, F::kCustomerNumber, c.no);
+    set(vnd, F::kCustomerName, c.name);
+    set(vnd, F::kCompanyPhone, c.officeTel);
+    set(vnd, F::kHomePhone, c.homeTel);
+    set(vnd, F::kAddress, c.address);
+    set(vnd, F::kBreakfastShop, c.breakfastShop ? "1" : " ");
+    set(vnd, F::kRoute, c.line);
+    set(vnd, F::kDriverNumber, c.driver);
+    check(vnd->append(), std::string(schema::kCustomersTable));
     customers.push_back(std::move(c));
   }
 
   // Orders, day after day, ending today.
-  engine::Table* sah = tables["SAH_MAST"];
-  engine::Table* sal = tables["SAL_MAST"];
-  engine::Table* glo = tables["GLO_MAST"];
-  engine::Table* aut = tables["AUT_MAST"];
-  engine::Table* add = tables["ADD_MAST"];
+  engine::Table* sah = tables[std::string(schema::kOrderHeadersTable)];
+  engine::Table* sal = tables[std::string(schema::kOrderLinesTable)];
+  engine::Table* glo = tables[std::string(schema::kDeliverySummaryTable)];
+  engine::Table* aut = tables[std::string(schema::kCountersTable)];
+  engine::Table* add = tables[std::string(schema::kAdditionsTable)];
   const std::int32_t lastDay = engine::date::dayNumber(engine::date::today());
   long orders = 0, lines = 0;
   for (int d = days - 1; d >= 0; --d) {
@@ -264,64 +270,64 @@ int main(int argc, char** argv) {
           case '4': soy += qty; otherAmount += sum; break;
           default: otherAmount += sum; break;
         }
-        check(sal->appendStart(), "SAL_MAST");
+        check(sal->appendStart(), std::string(schema::kOrderLinesTable));
         sal->blank();
-        set(sal, "SAL_NO", salNo);
-        set(sal, "S_DATE", day);
-        set(sal, "V_NO", c.no);
-        set(sal, "D_NO", c.driver);
-        set(sal, "SEQ_NO", pad(l + 1, 2));
-        set(sal, "P_NO", p.no);
-        set(sal, "S_PRICE", p.price);
-        set(sal, "S_AMOUNT", qty);
-        set(sal, "S_SUM", sum);
-        set(sal, "P_SORT", std::string(1, p.kind));
-        set(sal, "S_S1", s[0]);
-        set(sal, "S_S2", s[1]);
-        set(sal, "S_S3", s[2]);
-        set(sal, "S_S4", s[3]);
-        check(sal->append(), "SAL_MAST");
+        set(sal, F::kOrderNumber, salNo);
+        set(sal, F::kSaleDate, day);
+        set(sal, F::kCustomerNumber, c.no);
+        set(sal, F::kDriverNumber, c.driver);
+        set(sal, F::kSequence, pad(l + 1, 2));
+        set(sal, F::kProductCode, p.no);
+        set(sal, F::kLinePrice, p.price);
+        set(sal, F::kLineQuantity, qty);
+        set(sal, F::kLineAmount, sum);
+        set(sal, F::kProductKind, std::string(1, p.kind));
+        set(sal, F::kToastThick, s[0]);
+        set(sal, F::kToastCrustless, s[1]);
+        set(sal, F::kToastPlain, s[2]);
+        set(sal, F::kToastWholeWheat, s[3]);
+        check(sal->append(), std::string(schema::kOrderLinesTable));
         ++lines;
       }
       const bool paid = pick(1, 10) <= 6;
       const int carried = c.unpaid;
       const std::string carriedFrom = c.lastUnpaidOrder;
       const int receivable = carried + orderAmount;
-      check(sah->appendStart(), "SAH_MAST");
+      check(sah->appendStart(), std::string(schema::kOrderHeadersTable));
       sah->blank();
-      set(sah, "SAL_NO", salNo);
-      set(sah, "S_DATE", day);
-      set(sah, "V_NO", c.no);
-      set(sah, "D_NO", c.driver);
-      set(sah, "V_LINE", c.line);
-      set(sah, "V_SORT", c.breakfastShop ? "1" : " ");
-      set(sah, "E_YET_SUM", carried);
-      set(sah, "Y_SAL_NO", carriedFrom);
-      set(sah, "E_TOT_SUM", orderAmount);
-      set(sah, "E_MST_SUM", receivable);
-      set(sah, "ACC_OK", paid ? "1" : " ");
-      set(sah, "RD_C", pick(1, 5) == 1 ? "2" : "1");
-      check(sah->append(), "SAH_MAST");
+      set(sah, F::kOrderNumber, salNo);
+      set(sah, F::kSaleDate, day);
+      set(sah, F::kCustomerNumber, c.no);
+      set(sah, F::kDriverNumber, c.driver);
+      set(sah, F::kRoute, c.line);
+      set(sah, F::kBreakfastShop, c.breakfastShop ? "1" : " ");
+      set(sah, F::kCarriedBalance, carried);
+      set(sah, F::kCarriedFromOrder, carriedFrom);
+      set(sah, F::kOrderAmount, orderAmount);
+      set(sah, F::kReceivable, receivable);
+      set(sah, F::kPaidOnDelivery, paid ? "1" : " ");
+      set(sah, F::kRun, pick(1, 5) == 1 ? "2" : "1");
+      check(sah->append(), std::string(schema::kOrderHeadersTable));
 
-      check(glo->appendStart(), "GLO_MAST");
+      check(glo->appendStart(), std::string(schema::kDeliverySummaryTable));
       glo->blank();
-      set(glo, "SAL_NO", salNo);
-      set(glo, "S_DATE", day);
-      set(glo, "V_NO", c.no);
-      set(glo, "H", hamburgers);
-      set(glo, "T", toast);
-      set(glo, "M", milk);
-      set(glo, "K", soy);
-      set(glo, "AD", carried);
-      set(glo, "B", carried + breakfastAmount);
-      set(glo, "G", otherAmount);
-      set(glo, "TOT", carried + breakfastAmount + otherAmount);
-      set(glo, "S1", cut[0]);
-      set(glo, "S2", cut[1]);
-      set(glo, "S3", cut[2]);
-      set(glo, "S4", cut[3]);
-      set(glo, "ACC_OK", paid ? "1" : " ");
-      check(glo->append(), "GLO_MAST");
+      set(glo, F::kOrderNumber, salNo);
+      set(glo, F::kSaleDate, day);
+      set(glo, F::kCustomerNumber, c.no);
+      set(glo, F::kHamburgerQuantity, hamburgers);
+      set(glo, F::kToastQuantity, toast);
+      set(glo, F::kMilkQuantity, milk);
+      set(glo, F::kSoyMilkQuantity, soy);
+      set(glo, F::kSummaryCarried, carried);
+      set(glo, F::kSummaryBreakfast, carried + breakfastAmount);
+      set(glo, F::kSummaryOther, otherAmount);
+      set(glo, F::kSummaryTotal, carried + breakfastAmount + otherAmount);
+      set(glo, F::kSummaryCut1, cut[0]);
+      set(glo, F::kSummaryCut2, cut[1]);
+      set(glo, F::kSummaryCut3, cut[2]);
+      set(glo, F::kSummaryCut4, cut[3]);
+      set(glo, F::kPaidOnDelivery, paid ? "1" : " ");
+      check(glo->append(), std::string(schema::kDeliverySummaryTable));
 
       if (paid) {
         c.unpaid = 0;
@@ -332,20 +338,20 @@ int main(int argc, char** argv) {
       }
       ++orders;
     }
-    check(aut->appendStart(), "AUT_MAST");
+    check(aut->appendStart(), std::string(schema::kCountersTable));
     aut->blank();
-    set(aut, "AUT_NO", "SE1");
-    set(aut, "AUT_DAY", day);
-    set(aut, "SEQ_NO", count);
-    check(aut->append(), "AUT_MAST");
+    set(aut, F::kCounterKey, "SE1");
+    set(aut, F::kCounterDay, day);
+    set(aut, F::kSequence, count);
+    check(aut->append(), std::string(schema::kCountersTable));
     if (pick(1, 3) == 1) {
-      check(add->appendStart(), "ADD_MAST");
+      check(add->appendStart(), std::string(schema::kAdditionsTable));
       add->blank();
-      set(add, "A_DATE", day);
-      set(add, "V_NO", customers[static_cast<std::size_t>(pick(0, customerCount - 1))].no);
-      set(add, "A_SORT", std::to_string(pick(1, 2)));
-      set(add, "A_MONEY", pick(1, 20) * 50);
-      check(add->append(), "ADD_MAST");
+      set(add, F::kAdditionDate, day);
+      set(add, F::kCustomerNumber, customers[static_cast<std::size_t>(pick(0, customerCount - 1))].no);
+      set(add, F::kAdditionKind, std::to_string(pick(1, 2)));
+      set(add, F::kAdditionAmount, pick(1, 20) * 50);
+      check(add->append(), std::string(schema::kAdditionsTable));
     }
   }
   if (e.closeAll() != 0) fail("closing the tables", e);

@@ -4,36 +4,38 @@
 
 #include <QFormLayout>
 
+#include "backoffice/shell/forms/schema_names.h"
+
 namespace backoffice::forms {
 
 namespace {
 
-constexpr const char* kTable = "DRV_MAST";
-constexpr const char* kNumberField = "D_NO";
-constexpr const char* kNameField = "D_NAME";
+using schema::fields::kDriverName;
+using schema::fields::kDriverNumber;
 
 framework::EditTableSetup driverSetup() {
   data::FieldDef number;
-  number.name = kNumberField;
+  number.name = kDriverNumber;
   number.displayLabel = QStringLiteral("司機編號");
   number.size = 3;
   number.keyForUpdate = true;
   data::FieldDef name;
-  name.name = kNameField;
+  name.name = kDriverName;
   name.displayLabel = QStringLiteral("姓名");
   name.size = 8;
-  return {kTable, kTable, {number, name}, {kNumberField}, {}, QStringLiteral("司機資料建檔")};
+  const std::string table = stdName(schema::kDriversTable);
+  return {table, table, {number, name}, {stdName(kDriverNumber)}, {}, QStringLiteral("司機資料建檔")};
 }
 
 }  // namespace
 
 TDRV_MAST::TDRV_MAST(data::Database& database, framework::EditQuestions* questions, QWidget* parent)
     : TFBaseForm1(database, driverSetup(), questions, parent) {
-  setObjectName(QString::fromLatin1(kTable));
+  setObjectName(qtName(schema::kDriversTable));
   auto* form = new QFormLayout(editPanel());
-  addLabelledEdit(form, "DBEdit1", kNumberField, QStringLiteral("司機編號"), kKeyLabel, 60);
-  addLabelledEdit(form, "DBEdit2", kNameField, QStringLiteral("姓名"), QColor(), 120);
-  setListColumns({{kNumberField, QStringLiteral("司機編號")}, {kNameField, QStringLiteral("姓名")}});
+  addLabelledEdit(form, "DBEdit1", kDriverNumber, QStringLiteral("司機編號"), kKeyLabel, 60);
+  addLabelledEdit(form, "DBEdit2", kDriverName, QStringLiteral("姓名"), QColor(), 120);
+  setListColumns({{qtName(kDriverNumber), QStringLiteral("司機編號")}, {qtName(kDriverName), QStringLiteral("姓名")}});
   createWindow();
 }
 

@@ -84,11 +84,11 @@ TFBaseForm1::~TFBaseForm1() {
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
-QLineEdit* TFBaseForm1::addLabelledEdit(QFormLayout* form, const char* objectName, const char* field,
+QLineEdit* TFBaseForm1::addLabelledEdit(QFormLayout* form, const char* objectName, std::string_view field,
                                         const QString& caption, const QColor& labelColour, int width) {
   auto* edit = new QLineEdit;
   edit->setObjectName(QString::fromLatin1(objectName));
-  edit->setProperty("dataField", QString::fromLatin1(field));
+  edit->setProperty("dataField", QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size())));
   edit->setFixedWidth(width);
   auto* label = new QLabel(caption);
   label->setBuddy(edit);

@@ -14,6 +14,7 @@
 // where the list stands in the table's order and can be dragged.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include <QSize>
@@ -51,7 +52,7 @@ class TFBaseForm1 : public TFBaseForm0 {
  protected:
   // Adds a row of the editing panel: a label (coloured unless `labelColour`
   // is invalid) naming a data edit `objectName` bound to `field`.
-  static QLineEdit* addLabelledEdit(QFormLayout* form, const char* objectName, const char* field,
+  static QLineEdit* addLabelledEdit(QFormLayout* form, const char* objectName, std::string_view field,
                                     const QString& caption, const QColor& labelColour, int width);
   // Sets the list's columns; call before createWindow().
   void setListColumns(std::vector<picklist::PickListColumn> columns);

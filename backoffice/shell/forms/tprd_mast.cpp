@@ -6,35 +6,36 @@
 #include <QFormLayout>
 #include <QLabel>
 
+#include "backoffice/shell/forms/schema_names.h"
+
 namespace backoffice::forms {
 
 namespace {
 
-constexpr const char* kTable = "PRD_MAST";
-constexpr const char* kCategoryField = "P_SORT";
+using namespace schema::fields;
 // The codes a category may take; a blank category is accepted too.
 const QString kCategoryCodes = QStringLiteral("12345 ");
 
-data::FieldDef productField(const char* name, const QString& label, int size) {
+data::FieldDef productField(std::string_view name, const QString& label, int size) {
   data::FieldDef def;
-  def.name = name;
+  def.name = stdName(name);
   def.displayLabel = label;
   def.size = size;
   return def;
 }
 
 framework::EditTableSetup productSetup() {
-  data::FieldDef code = productField("P_NO", QStringLiteral("商品代號"), 4);
+  data::FieldDef code = productField(kProductCode, QStringLiteral("商品代號"), 4);
   code.keyForUpdate = true;
-  data::FieldDef name = productField("P_NAME", QStringLiteral("商品名稱"), 10);
+  data::FieldDef name = productField(kProductName, QStringLiteral("商品名稱"), 10);
   name.required = true;
-  return {kTable,
-          kTable,
-          {code, name, productField("P_PRICE", QStringLiteral("單價"), 0),
-           productField("P_AMOUNT", QStringLiteral("存量"), 0),
-           productField(kCategoryField, QStringLiteral("分類"), 1)},
-          {"P_NO"},
-          {"P_NAME"},
+  const std::string table = stdName(schema::kProductsTable);
+  return {table,
+          table,
+          {code, name, productField(kUnitPrice, QStringLiteral("單價"), 0), productField(kStock, QStringLiteral("存量"), 0),
+           productField(kProductKind, QStringLiteral("分類"), 1)},
+          {stdName(kProductCode)},
+          {stdName(kProductName)},
           QStringLiteral("商品資料建檔")};
 }
 
@@ -50,18 +51,18 @@ QString TPRD_MAST::categoryText(const QString& code) {
 
 TPRD_MAST::TPRD_MAST(data::Database& database, framework::EditQuestions* questions, QWidget* parent)
     : TFBaseForm1(database, productSetup(), questions, parent) {
-  setObjectName(QString::fromLatin1(kTable));
+  setObjectName(qtName(schema::kProductsTable));
   auto* form = new QFormLayout(editPanel());
-  addLabelledEdit(form, "DBEdit1", "P_NO", QStringLiteral("商品代號"), kKeyLabel, 60);
-  addLabelledEdit(form, "DBEdit2", "P_NAME", QStringLiteral("商品名稱"), kRequiredLabel, 120);
-  addLabelledEdit(form, "DBEdit3", "P_PRICE", QStringLiteral("單價"), QColor(), 80);
-  addLabelledEdit(form, "DBEdit4", "P_AMOUNT", QStringLiteral("存量"), QColor(), 80);
-  addLabelledEdit(form, "DBEdit5", kCategoryField, QStringLiteral("分類"), QColor(), 60);
+  addLabelledEdit(form, "DBEdit1", kProductCode, QStringLiteral("商品代號"), kKeyLabel, 60);
+  addLabelledEdit(form, "DBEdit2", kProductName, QStringLiteral("商品名稱"), kRequiredLabel, 120);
+  addLabelledEdit(form, "DBEdit3", kUnitPrice, QStringLiteral("單價"), QColor(), 80);
+  addLabelledEdit(form, "DBEdit4", kStock, QStringLiteral("存量"), QColor(), 80);
+  addLabelledEdit(form, "DBEdit5", kProductKind, QStringLiteral("分類"), QColor(), 60);
   form->addRow(new QLabel(QStringLiteral("1.漢堡 2.土司 3.牛奶 4.豆漿 5.雜貨")));
-  setListColumns({{"P_NO", QStringLiteral("商品代號")}, {"P_NAME", QStringLiteral("商品名稱")}});
+  setListColumns({{qtName(kProductCode), QStringLiteral("商品代號")}, {qtName(kProductName), QStringLiteral("商品名稱")}});
   createWindow();
 
-  data::DataField& category = masterData().fieldByName(kCategoryField);
+  data::DataField& category = masterData().fieldByName(stdName(kProductKind));
   category.onValidate = [](const data::DataField&, const data::FieldValue& proposed) {
     const QString code = proposed.toString();
     if (code.isEmpty() || (code.size() == 1 && kCategoryCodes.contains(code))) return data::FieldVerdict::accept();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "backoffice/shell/forms/schema_names.h"
 #include "backoffice/shell/forms/tvnd_masta.h"
 #include "backoffice/shell/picklist/twinlist.h"
 
@@ -20,36 +21,33 @@ namespace {
 using framework::EditState;
 using framework::FrameworkAction;
 
-constexpr const char* kTable = "VND_MAST";
-constexpr const char* kDriversTable = "DRV_MAST";
-constexpr const char* kNumberField = "V_NO";
-constexpr const char* kSortField = "V_SORT";
-constexpr const char* kDriverField = "D_NO";
+using namespace schema::fields;
 // The values the breakfast flag may take; a blank flag is accepted too.
 const QString kSortCodes = QStringLiteral("1 ");
 
-data::FieldDef customerField(const char* name, const QString& label, int size) {
+data::FieldDef customerField(std::string_view name, const QString& label, int size) {
   data::FieldDef def;
-  def.name = name;
+  def.name = stdName(name);
   def.displayLabel = label;
   def.size = size;
   return def;
 }
 
 framework::EditTableSetup customerSetup() {
-  data::FieldDef number = customerField(kNumberField, QStringLiteral("客戶編號"), 5);
+  data::FieldDef number = customerField(kCustomerNumber, QStringLiteral("客戶編號"), 5);
   number.keyForUpdate = true;
-  data::FieldDef name = customerField("V_NAME", QStringLiteral("客戶名稱"), 14);
+  data::FieldDef name = customerField(kCustomerName, QStringLiteral("客戶名稱"), 14);
   name.required = true;
-  return {kTable,
-          kTable,
-          {number, name, customerField("V_OTEL", QStringLiteral("公司電話"), 10),
+  const std::string table = stdName(schema::kCustomersTable);
+  return {table,
+          table,
+          {number, name, customerField(kCompanyPhone, QStringLiteral("公司電話"), 10),
            // The table holds 10 characters; the window edits 8.
-           customerField("V_HTEL", QStringLiteral("住家電話"), 8), customerField("V_AD", QStringLiteral("地址"), 40),
-           customerField(kSortField, QStringLiteral("分類"), 1), customerField("V_LINE", QStringLiteral("路線"), 2),
-           customerField(kDriverField, QStringLiteral("司機編號"), 3)},
-          {kNumberField},
-          {"V_NAME"},
+           customerField(kHomePhone, QStringLiteral("住家電話"), 8), customerField(kAddress, QStringLiteral("地址"), 40),
+           customerField(kBreakfastShop, QStringLiteral("分類"), 1), customerField(kRoute, QStringLiteral("路線"), 2),
+           customerField(kDriverNumber, QStringLiteral("司機編號"), 3)},
+          {stdName(kCustomerNumber)},
+          {stdName(kCustomerName)},
           QStringLiteral("客戶資料建檔")};
 }
 
@@ -61,30 +59,30 @@ QString TVND_MAST::breakfastText(const QString& flag) {
 
 TVND_MAST::TVND_MAST(data::Database& database, framework::EditQuestions* questions, QWidget* parent)
     : TFBaseForm1(database, customerSetup(), questions, parent),
-      m_drivers(database, kDriversTable, kDriversTable),
-      m_customers(database, kTable, kTable) {
-  setObjectName(QString::fromLatin1(kTable));
+      m_drivers(database, stdName(schema::kDriversTable), stdName(schema::kDriversTable)),
+      m_customers(database, stdName(schema::kCustomersTable), stdName(schema::kCustomersTable)) {
+  setObjectName(qtName(schema::kCustomersTable));
   m_drivers.setName("cb4DRV_MAST");
   m_customers.setName("cb4VND_MAST");
   auto* form = new QFormLayout(editPanel());
-  addLabelledEdit(form, "DBEdit1", kNumberField, QStringLiteral("客戶編號"), kKeyLabel, 60);
-  addLabelledEdit(form, "DBEdit2", "V_NAME", QStringLiteral("客戶名稱"), kRequiredLabel, 150);
-  addLabelledEdit(form, "DBEdit3", "V_OTEL", QStringLiteral("公司電話"), QColor(), 100);
-  addLabelledEdit(form, "DBEdit4", "V_HTEL", QStringLiteral("住家電話"), QColor(), 100);
-  addLabelledEdit(form, "DBEdit5", "V_AD", QStringLiteral("地址"), QColor(), 300);
-  QLineEdit* sortEdit = addLabelledEdit(form, "DBEdit6", kSortField, QStringLiteral("早餐"), QColor(), 40);
+  addLabelledEdit(form, "DBEdit1", kCustomerNumber, QStringLiteral("客戶編號"), kKeyLabel, 60);
+  addLabelledEdit(form, "DBEdit2", kCustomerName, QStringLiteral("客戶名稱"), kRequiredLabel, 150);
+  addLabelledEdit(form, "DBEdit3", kCompanyPhone, QStringLiteral("公司電話"), QColor(), 100);
+  addLabelledEdit(form, "DBEdit4", kHomePhone, QStringLiteral("住家電話"), QColor(), 100);
+  addLabelledEdit(form, "DBEdit5", kAddress, QStringLiteral("地址"), QColor(), 300);
+  QLineEdit* sortEdit = addLabelledEdit(form, "DBEdit6", kBreakfastShop, QStringLiteral("早餐"), QColor(), 40);
 
   // Route and driver share the last row, the pick list button right of the driver.
   auto* routeLabel = new QLabel(QStringLiteral("路線"));
   auto* routeEdit = new QLineEdit;
   routeEdit->setObjectName(QStringLiteral("DBEdit7"));
-  routeEdit->setProperty("dataField", QStringLiteral("V_LINE"));
+  routeEdit->setProperty("dataField", qtName(kRoute));
   routeEdit->setFixedWidth(40);
   routeLabel->setBuddy(routeEdit);
   auto* driverLabel = new QLabel(QStringLiteral("司機編號"));
   auto* driverEdit = new QLineEdit;
   driverEdit->setObjectName(QStringLiteral("DBEdit8"));
-  driverEdit->setProperty("dataField", QString::fromLatin1(kDriverField));
+  driverEdit->setProperty("dataField", qtName(kDriverNumber));
   driverEdit->setFixedWidth(90);
   driverLabel->setBuddy(driverEdit);
   m_driverButton = new QPushButton(QStringLiteral("..."));
@@ -99,13 +97,13 @@ TVND_MAST::TVND_MAST(data::Database& database, framework::EditQuestions* questio
   lastRow->addStretch(1);
   form->addRow(routeLabel, lastRow);
 
-  setListColumns({{kNumberField, QStringLiteral("客戶編號")}, {"V_NAME", QStringLiteral("客戶名稱")}});
+  setListColumns({{qtName(kCustomerNumber), QStringLiteral("客戶編號")}, {qtName(kCustomerName), QStringLiteral("客戶名稱")}});
   connect(m_driverButton, &QPushButton::clicked, this, [this] { pickDriver(); });
   createWindow();
   // The look-up by company phone is offered while the number edit has the focus.
   actions().registerControl(FrameworkAction::ElseInquiry, "DBEdit1");
 
-  data::DataField& sort = masterData().fieldByName(kSortField);
+  data::DataField& sort = masterData().fieldByName(stdName(kBreakfastShop));
   sort.onValidate = [](const data::DataField&, const data::FieldValue& proposed) {
     const QString flag = proposed.toString();
     if (flag.isEmpty() || (flag.size() == 1 && kSortCodes.contains(flag))) return data::FieldVerdict::accept();
@@ -114,7 +112,7 @@ TVND_MAST::TVND_MAST(data::Database& database, framework::EditQuestions* questio
   sort.onGetText = [](const data::DataField& field, bool forDisplay) {
     return forDisplay ? breakfastText(field.asString()) : field.asString();
   };
-  masterData().fieldByName(kDriverField).onGetText = [this](const data::DataField& field, bool forDisplay) {
+  masterData().fieldByName(stdName(kDriverNumber)).onGetText = [this](const data::DataField& field, bool forDisplay) {
     return forDisplay ? driverName(field.asString()) : field.asString();
   };
   // Entering the breakfast flag explains its code.
@@ -144,7 +142,7 @@ QString TVND_MAST::driverName(const QString& number) {
   QString name = number;
   guarded([&] {
     const std::optional<std::string> key = m_drivers.codec().encode(number);
-    if (key && m_drivers.findKey({*key})) name = m_drivers.fieldString("D_NAME");
+    if (key && m_drivers.findKey({*key})) name = m_drivers.fieldString(kDriverName);
   });
   return name;
 }
@@ -158,7 +156,7 @@ void TVND_MAST::runWindowAction(FrameworkAction action) {
 void TVND_MAST::lookUpByPhone() {
   TVND_MASTA dialog(database(), this);
   if (runDialog(dialog) != QDialog::Accepted) return;
-  const std::string number = dialog.cursor().fieldText(kNumberField);
+  const std::string number = dialog.cursor().fieldText(kCustomerNumber);
   if (!m_customers.findKey({number})) return;
   abandonEdits();
   if (view().findKey({number})) reloadMasterData();
@@ -168,16 +166,16 @@ void TVND_MAST::pickDriver() {
   if (!framework::isEditState(editState())) return;
   guarded([&] {
     // Near the number the customer holds (the edit may be showing the name).
-    const QString number = masterData().fieldByName(kDriverField).asString();
+    const QString number = masterData().fieldByName(stdName(kDriverNumber)).asString();
     const std::optional<std::string> key = m_drivers.codec().encode(number);
     m_drivers.findNearest({key.value_or(std::string())});
-    picklist::TWINLIST list(m_drivers, {{QStringLiteral("D_NO"), QStringLiteral("編號")},
-                                        {QStringLiteral("D_NAME"), QStringLiteral("姓名")}},
+    picklist::TWINLIST list(m_drivers, {{qtName(kDriverNumber), QStringLiteral("編號")},
+                                        {qtName(kDriverName), QStringLiteral("姓名")}},
                             this);
     if (runDialog(list) != QDialog::Accepted || m_drivers.isEmpty()) return;
     data::ClientDataSet& buffer = masterData();
     if (buffer.state() == data::DataSetState::Browse) buffer.edit();
-    buffer.fieldByName(kDriverField).setString(m_drivers.fieldString(kDriverField));
+    buffer.fieldByName(stdName(kDriverNumber)).setString(m_drivers.fieldString(kDriverNumber));
   });
   afterCommand(FrameworkAction::List);
 }

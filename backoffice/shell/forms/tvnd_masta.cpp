@@ -15,23 +15,23 @@
 #include <optional>
 
 #include "backoffice/data/data_error.h"
+#include "backoffice/shell/forms/schema_names.h"
 #include "backoffice/shell/picklist/list_position_bar.h"
 
 namespace backoffice::forms {
 
 namespace {
 
-constexpr const char* kTable = "VND_MAST";
-constexpr const char* kPhoneTag = "VND_OTEL";
+using namespace schema::fields;
 
 }  // namespace
 
 TVND_MASTA::TVND_MASTA(data::Database& database, QWidget* parent)
     : QDialog(parent),
-      m_cursor(database, kTable, kTable),
-      m_model(m_cursor, {{QStringLiteral("V_OTEL"), QStringLiteral("公司電話")},
-                         {QStringLiteral("V_NAME"), QStringLiteral("客戶名稱")},
-                         {QStringLiteral("V_NO"), QStringLiteral("客戶編號")}}) {
+      m_cursor(database, stdName(schema::kCustomersTable), stdName(schema::kCustomersTable)),
+      m_model(m_cursor, {{qtName(kCompanyPhone), QStringLiteral("公司電話")},
+                         {qtName(kCustomerName), QStringLiteral("客戶名稱")},
+                         {qtName(kCustomerNumber), QStringLiteral("客戶編號")}}) {
   setObjectName(QStringLiteral("VND_MASTA"));
   setWindowTitle(QStringLiteral("公司電話查客戶"));
   resize(350, 395);
@@ -103,7 +103,7 @@ TVND_MASTA::~TVND_MASTA() = default;
 void TVND_MASTA::phoneChanged(const QString& text) {
   if (!m_cursor.isOpen()) return;
   guarded([&] {
-    if (m_cursor.indexTag() != kPhoneTag) m_cursor.setIndexTag(kPhoneTag);
+    if (m_cursor.indexTag() != schema::kCustomersByPhoneTag) m_cursor.setIndexTag(stdName(schema::kCustomersByPhoneTag));
     // A character no phone can hold finds nothing new: the list stays.
     const std::optional<std::string> bytes = m_cursor.codec().encode(text);
     if (!bytes) return;
