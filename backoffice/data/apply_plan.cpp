@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "backoffice/data/apply_journal.h"
 #include "backoffice/data/data_error.h"
 #include "backoffice/data/key_layout.h"
 #include "backoffice/data/table_cursor.h"
@@ -252,14 +253,16 @@ void ApplyPlan::execute() {
           st = table.go(step.recordNumber);
           if (st.ok() && !step.assignments.empty()) {
             put(table, step.assignments);
-            st = table.write();
+            st = journalBefore(step, table);
+            if (st.ok()) st = table.write();
           }
           break;
         case Kind::Delete:
           st = table.go(step.recordNumber);
           if (st.ok()) {
             table.markDeleted();
-            st = table.write();
+            st = journalBefore(step, table);
+            if (st.ok()) st = table.write();
           }
           break;
         case Kind::Append:
@@ -267,7 +270,13 @@ void ApplyPlan::execute() {
           if (st.ok()) {
             table.blank();
             put(table, step.assignments);
-            st = table.append();
+            // The append lock is held since phase 1: the new record's number
+            // is known before it is written, and journalled first.
+            if (m_journal != nullptr)
+              st = m_journal->willAppend(table.path(), table.recordCount() + 1,
+                                         std::vector<std::uint8_t>(table.recordBuffer(),
+                                                                   table.recordBuffer() + table.recordLength()));
+            if (st.ok()) st = table.append();
           }
           if (st.ok()) step.recordNumber = table.recordNumber();
           break;
@@ -277,13 +286,25 @@ void ApplyPlan::execute() {
     if (!st.ok()) {
       std::string problems;
       rollback(i, problems);
-      if (!problems.empty())
+      if (!problems.empty()) {
+        // What could not be undone here is undone by the next station.
+        if (m_journal != nullptr) m_journal->abandon();
         throw DataError(DataErrorKind::RollbackFailed,
                         step.tableName + ": " + st.message() + "; undoing the earlier writes failed too: " + problems);
+      }
+      if (m_journal != nullptr) m_journal->finish();
       throw DataError(st.isLocked() ? DataErrorKind::Locked : DataErrorKind::Engine,
                       step.tableName + ": " + st.message() + " (nothing was changed)");
     }
   }
+  if (m_journal != nullptr) m_journal->finish();
+}
+
+engine::Status ApplyPlan::journalBefore(const Step& step, engine::Table& table) {
+  if (m_journal == nullptr) return engine::Status::success();
+  return m_journal->willWrite(
+      table.path(), step.recordNumber, step.before,
+      std::vector<std::uint8_t>(table.recordBuffer(), table.recordBuffer() + table.recordLength()));
 }
 
 void ApplyPlan::rollback(std::size_t upTo, std::string& problems) {

@@ -2,9 +2,11 @@
 // Phase 1 (the add… calls): every record to change is found by its key,
 // locked and re-read; its bytes are kept as the before image; appends take
 // the append lock. Any failure here throws before a byte is written.
-// Phase 2 (execute): the writes run in the order they were added; when one
-// fails, the records already written get their before images back and the
-// records already appended are marked deleted, then the failure is thrown.
+// Phase 2 (execute): the writes run in the order they were added, each one
+// journalled first (when a journal is set); when one fails, the records
+// already written get their before images back and the records already
+// appended are marked deleted, then the failure is thrown. A station that
+// dies in phase 2 leaves its journal, which the next apply rolls back.
 // release() (or destruction) drops the locks and gives each table its
 // selected tag back.
 // Invariants: a record appears in at most one step (later requests for it
@@ -23,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/status.h"
+
 namespace engine {
 class Field;
 class Table;
@@ -31,6 +35,7 @@ class Tag;
 
 namespace backoffice::data {
 
+class ApplyJournal;
 class TableCursor;
 
 // Bytes for one field, exactly its width.
@@ -58,6 +63,9 @@ class ApplyPlan {
   // Fault injection for tests: asked before each write with its 0-based
   // number; true makes that write fail.
   void setWriteFault(std::function<bool(int writeNumber)> fault) { m_writeFault = std::move(fault); }
+  // Journals every write (apply_journal.h) so that a station dying during
+  // execute() leaves a way back; finished or abandoned when execute ends.
+  void setJournal(ApplyJournal* journal) { m_journal = journal; }
 
   void addAppend(TableCursor& cursor, std::vector<Assignment> assignments);
   // The one live record with `key`; RecordNotFound when there is none.
@@ -113,9 +121,12 @@ class ApplyPlan {
   std::size_t claim(TableCursor& cursor, std::uint32_t recordNumber, const KeyLookup& key, Kind kind);
   void merge(Step& step, Kind kind, std::vector<Assignment> assignments);
   void rollback(std::size_t upTo, std::string& problems);
+  // Journals the record `step` is about to write as the table's buffer holds it.
+  engine::Status journalBefore(const Step& step, engine::Table& table);
 
   bool m_compareChangedFields;
   std::function<bool(int)> m_writeFault;
+  ApplyJournal* m_journal = nullptr;
   std::vector<Step> m_steps;
   std::map<std::pair<engine::Table*, std::uint32_t>, std::size_t> m_stepOfRecord;
   std::vector<TouchedTable> m_tables;

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "backoffice/data/apply_plan.h"
+#include "backoffice/data/database.h"
 #include "backoffice/data/client_dataset.h"
 #include "backoffice/data/data_error.h"
 #include "backoffice/data/table_cursor.h"
@@ -317,8 +318,16 @@ void DataSetProvider::applyUpdates(const ClientDataSet& data) {
   if (source.state() != CursorState::Browse)
     throw DataError(DataErrorKind::WrongState, source.name() + ": the table must be browsing to apply updates");
   const std::uint32_t position = source.recordNumber();
+  Database& database = source.database();
+  // A station that died during its apply left a journal: its writes are
+  // undone before this apply reads anything.
+  m_lastRecovery = ApplyJournal::recoverAbandoned(database.engine(), database.directory());
+  auto journal = ApplyJournal::begin(database.directory());
+  if (!journal.ok())
+    throw DataError(DataErrorKind::Engine, source.name() + ": " + journal.status().message());
   ApplyPlan plan(m_options.updateMode == UpdateMode::WhereChanged);
   plan.setWriteFault(m_writeFault);
+  plan.setJournal(&*journal);
   try {
     Resolver resolver(*this, plan);
     data.replayChanges(resolver);

@@ -14,7 +14,9 @@
 // detail records with it (cascade deletes; one level down). Everything is
 // checked, found and locked before the first write, and a failure while
 // writing undoes what was written (apply_plan.h): a failed apply leaves the
-// tables as they were and the change log untouched.
+// tables as they were and the change log untouched. Every write is
+// journalled first, so a station killed half-way is undone by the next
+// apply of any station (apply_journal.h).
 //
 // Keys stored once (options().uniqueKey): a new row, or a row whose key
 // fields change, is refused with DuplicateKey when a live record already
@@ -31,6 +33,7 @@
 #include <functional>
 #include <vector>
 
+#include "backoffice/data/apply_journal.h"
 #include "backoffice/data/data_packet.h"
 
 namespace backoffice::data {
@@ -87,6 +90,10 @@ class DataSetProvider {
   // of its table's), with their properties, and the key fields flagged.
   std::vector<FieldDef> fieldDefsOf(const TableCursor& cursor) const;
 
+  // What the last apply found of other stations' unfinished applies and
+  // undid before it began (apply_journal.h).
+  const ApplyJournal::Recovery& lastRecovery() const { return m_lastRecovery; }
+
   // Fault injection for tests: see ApplyPlan::setWriteFault.
   void setWriteFault(std::function<bool(int writeNumber)> fault) { m_writeFault = std::move(fault); }
 
@@ -100,6 +107,7 @@ class DataSetProvider {
   std::function<void(DataSetProvider&)> m_beforeGetRecords;
   std::function<bool(int)> m_writeFault;
   std::uint32_t m_targetRecord = 0;
+  ApplyJournal::Recovery m_lastRecovery;
 };
 
 }  // namespace backoffice::data

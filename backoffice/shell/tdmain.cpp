@@ -69,6 +69,10 @@ TDMAIN::TDMAIN(const QStringList& arguments, const QString& expectedToken) {
   } catch (const DataError&) {
     if (!m_launchRefused) throw;
   }
+  // A station that died while saving left its journal: undone before this
+  // one shows any record (every save does the same before it writes).
+  if (!m_launchRefused)
+    m_recovery = data::ApplyJournal::recoverAbandoned(m_database->engine(), m_database->directory());
 }
 
 TDMAIN::~TDMAIN() {

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "backoffice/data/apply_journal.h"
 #include "backoffice/data/database.h"
 #include "backoffice/data/table_cursor.h"
 
@@ -49,6 +50,8 @@ class TDMAIN {
   data::Database& database() { return *m_database; }
   const QString& dataDir() const { return m_dataDir; }
   bool launchRefused() const { return m_launchRefused; }
+  // What the start found of saves other stations left half-done, and undid.
+  const data::ApplyJournal::Recovery& startRecovery() const { return m_recovery; }
   const QString& companyName() const { return m_companyName; }
   const QString& dataVersion() const { return m_dataVersion; }
   const QString& dataBuild() const { return m_dataBuild; }
@@ -67,6 +70,7 @@ class TDMAIN {
 
   QString m_dataDir;
   bool m_launchRefused = false;
+  data::ApplyJournal::Recovery m_recovery;
   QString m_companyName;
   QString m_dataVersion;
   QString m_dataBuild;
