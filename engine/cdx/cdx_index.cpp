@@ -2,6 +2,7 @@
 #include "cdx/cdx_index.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "cdx/tag_header.h"
 #include "cdx/tree_builder.h"
 #include "cdx/tree_walker.h"
+#include "cdx/write_steps.h"
 
 namespace engine::cdx {
 
@@ -28,6 +30,12 @@ constexpr auto kUpgradePause = std::chrono::milliseconds(1);
 std::uint64_t roundUpToPage(std::uint64_t size) { return (size + kPageSize - 1) / kPageSize * kPageSize; }
 
 std::uint8_t padFor(bool characterKey) { return characterKey ? kCharacterPad : kBinaryPad; }
+
+// A mark is set only when the signature is there: other bytes (zeros as
+// every writer leaves them, or what another program put there) are no mark.
+bool changeMarkSet(const std::uint8_t* head) {
+  return std::memcmp(head + kHeaderChangeMark, kChangeMarkSignature, sizeof kChangeMarkSignature) == 0;
+}
 
 }  // namespace
 
@@ -66,7 +74,9 @@ Result<std::unique_ptr<CompoundIndex>> CompoundIndex::open(const std::string& pa
 }
 
 CdxIndex::CdxIndex(std::string path, const OpenOptions& options)
-    : m_path(std::move(path)), m_options(options), m_store(options.cacheBytes) {}
+    : m_path(std::move(path)), m_options(options), m_store(options.cacheBytes) {
+  m_store.setBeforeFirstWrite([this] { return markChange(); });
+}
 
 Result<std::unique_ptr<CdxIndex>> CdxIndex::openFile(const std::string& path, const OpenOptions& options) {
   std::unique_ptr<CdxIndex> index(new CdxIndex(path, options));
@@ -99,7 +109,9 @@ Status CdxIndex::loadStructure() {
   ENGINE_RETURN_IF_ERROR(m_file.readExact(0, raw.data(), raw.size()));
   TagHeaderFields fileHeader;
   ENGINE_RETURN_IF_ERROR(decodeTagHeader(raw.data(), 0, m_path, &fileHeader));
-  std::memcpy(m_counter, raw.data() + kHeaderCounter, 4);
+  takeHeader(raw.data());
+  m_changeMarked = false;
+  m_reloadDue = false;
   m_store.dropAll();
   m_store.attach(&m_file, m_path, roundUpToPage(*size));
 
@@ -216,12 +228,21 @@ Status CdxIndex::lockSection(io::LockKind kind) {
   return m_file.lock(kIndexLockOffset, 1, kind, true);
 }
 
+void CdxIndex::takeHeader(const std::uint8_t* head) {
+  std::memcpy(m_head, head, kHeaderWatchedBytes);
+  // Under the index lock no writer of ours is in the middle of a change, so a
+  // mark found set was left by one that stopped (or by this handle's failed write).
+  m_halfChanged = changeMarkSet(m_head);
+}
+
 Status CdxIndex::refreshIfChanged() {
-  std::uint8_t head[16];
+  std::uint8_t head[kHeaderWatchedBytes];
   ENGINE_RETURN_IF_ERROR(m_file.readExact(0, head, sizeof head));
-  if (std::memcmp(head + kHeaderCounter, m_counter, 4) == 0) return Status::success();
+  const bool same = !m_reloadDue && std::memcmp(head + kHeaderCounter, m_head + kHeaderCounter, 4) == 0 &&
+                    std::memcmp(head + kHeaderChangeMark, m_head + kHeaderChangeMark, kChangeMarkBytes) == 0;
+  takeHeader(head);
+  if (same) return Status::success();
   m_store.dropAll();
-  std::memcpy(m_counter, head + kHeaderCounter, 4);
   Result<std::uint64_t> size = m_file.size();
   if (!size.ok()) return size.status();
   m_store.setFileEnd(roundUpToPage(*size));
@@ -231,6 +252,7 @@ Status CdxIndex::refreshIfChanged() {
     m_trees[i]->setRootOffset(loadLe32(root));
     m_tags[i].rootOffset = loadLe32(root);
   }
+  m_reloadDue = false;
   return Status::success();
 }
 
@@ -263,6 +285,7 @@ Status CdxIndex::beginWrite() {
   }
   ENGINE_RETURN_IF_ERROR(lockSection(io::LockKind::Exclusive));
   Status st = refreshIfChanged();
+  if (st.ok() && m_halfChanged) st = halfChangedError();
   Result<std::uint64_t> size = m_file.size();
   if (st.ok() && !size.ok()) st = size.status();
   if (!st.ok()) {
@@ -287,6 +310,17 @@ Status CdxIndex::endWrite() {
   }
   Status st = publish(false);
   --m_writeDepth;
+  if (!st.ok()) {
+    // What did not reach the file is given up rather than written by a later
+    // section: the caller was told the change failed. Roots and pages are
+    // read again at the next section, which also finds the mark if it was
+    // set (the file is then half changed and takes no more changes).
+    m_store.dropAll();
+    m_store.clearWroteMark();
+    for (auto& tree : m_trees) (void)tree->takeRootChanged();
+    m_changeMarked = false;
+    m_reloadDue = true;
+  }
   if (m_readDepth > 0) {
     // Going from an exclusive to a shared lock on the same byte never waits.
     Status relock = m_file.lock(kIndexLockOffset, 1, io::LockKind::Shared, true);
@@ -294,34 +328,82 @@ Status CdxIndex::endWrite() {
   } else {
     m_file.unlock(kIndexLockOffset, 1);
   }
+  checkInvariants();
   return st;
 }
 
+Status CdxIndex::markChange() {
+  if (m_changeMarked) return Status::success();
+  std::uint8_t mark[kChangeMarkBytes];
+  std::memcpy(mark, kChangeMarkSignature, sizeof kChangeMarkSignature);
+  std::memcpy(mark + (kHeaderChangeMarkFrom - kHeaderChangeMark), m_head + kHeaderCounter, 4);
+  ENGINE_RETURN_IF_ERROR(m_file.writeAt(kHeaderChangeMark, mark, sizeof mark));
+  std::memcpy(m_head + kHeaderChangeMark, mark, sizeof mark);
+  m_changeMarked = true;
+  reportWriteStep(WriteStep::ChangeMarked);
+  return Status::success();
+}
+
 Status CdxIndex::publish(bool sync) {
+  Status st = writeChanges(sync);
+  // Pages of the change may have gone out: the file is half changed until a
+  // rebuild (the mark stays set for every other station to see).
+  if (!st.ok() && m_changeMarked) m_halfChanged = true;
+  return st;
+}
+
+Status CdxIndex::writeChanges(bool sync) {
   ENGINE_RETURN_IF_ERROR(m_store.writeDirty());
   bool wrote = m_store.wroteSinceMark();
   for (std::size_t i = 0; i < m_trees.size(); ++i) {
     if (!m_trees[i]->rootChanged()) continue;
+    ENGINE_RETURN_IF_ERROR(markChange());
     std::uint8_t root[4];
     storeLe32(root, m_trees[i]->rootOffset());
     ENGINE_RETURN_IF_ERROR(m_file.writeAt(m_tags[i].headerOffset + kHeaderRoot, root, 4));
+    reportWriteStep(WriteStep::RootWritten);
     (void)m_trees[i]->takeRootChanged();
     m_tags[i].rootOffset = m_trees[i]->rootOffset();
     wrote = true;
   }
   if (wrote) {
-    std::uint8_t counter[4];
-    storeLe32(counter, loadLe32(m_counter) + 1);
-    ENGINE_RETURN_IF_ERROR(m_file.writeAt(kHeaderCounter, counter, 4));
-    std::memcpy(m_counter, counter, 4);
+    // Counter + 1 and the cleared mark in one write; the bytes between them
+    // go back as they were read under this lock.
+    std::uint8_t head[kHeaderWatchedBytes];
+    std::memcpy(head, m_head, sizeof head);
+    storeLe32(head + kHeaderCounter, loadLe32(m_head + kHeaderCounter) + 1);
+    std::memset(head + kHeaderChangeMark, 0, kChangeMarkBytes);
+    ENGINE_RETURN_IF_ERROR(m_file.writeAt(kHeaderCounter, head + kHeaderCounter, kHeaderWatchedBytes - kHeaderCounter));
+    std::memcpy(m_head, head, sizeof head);
+    m_changeMarked = false;
     m_store.clearWroteMark();
+    reportWriteStep(WriteStep::ChangeFinished);
   }
   if (sync) ENGINE_RETURN_IF_ERROR(m_file.sync());
   return Status::success();
 }
 
-Status CdxIndex::requireWriteAccess() const {
+void CdxIndex::checkInvariants() const {
+  assert(m_options.exclusive || m_writeDepth > 0 || !m_store.hasDirty());
+  assert(m_options.exclusive || m_writeDepth > 0 || !m_changeMarked);
+  assert(!m_changeMarked || !m_options.readOnly);
+}
+
+Status CdxIndex::halfChangedError() const {
+  return Status::corruption(kErrIndex, "index " + m_path +
+                                           " was left half changed by a station that stopped in the middle of "
+                                           "changing it; it takes no more changes until file maintenance rebuilds "
+                                           "the index (reindex)");
+}
+
+Status CdxIndex::checkWritable() const {
   if (m_options.readOnly) return Status::invalid(kErrIndex, "index " + m_path + " is open read-only");
+  if (m_halfChanged) return halfChangedError();
+  return Status::success();
+}
+
+Status CdxIndex::requireWriteAccess() const {
+  ENGINE_RETURN_IF_ERROR(checkWritable());
   if (!m_options.exclusive && m_writeDepth == 0) {
     return Status::invalid(kErrIndex, "index " + m_path + " changed outside a write section");
   }
@@ -365,7 +447,13 @@ Status CdxIndex::check(int tagIndex,
   walk.keyLength = tree.keyLength();
   walk.padByte = tree.padByte();
   walk.unique = tree.unique();
-  return walkTree(walk, visit, report);
+  Status st = walkTree(walk, visit, report);
+  if (m_halfChanged) {
+    report->problems.insert(report->problems.begin(),
+                            "change mark set (file header offset " + std::to_string(kHeaderChangeMark) +
+                                "): a writer stopped in the middle of a change; rebuild the index (reindex)");
+  }
+  return st;
 }
 
 Status CdxIndex::rebuild(const std::function<Status(KeySink&)>& produce) {
@@ -400,7 +488,7 @@ Status CdxIndex::rebuild(const std::function<Status(KeySink&)>& produce) {
   ENGINE_RETURN_IF_ERROR(writer.finish());
   // The new file continues the change count of the old one.
   std::uint8_t counter[4];
-  storeLe32(counter, loadLe32(m_counter) + 1);
+  storeLe32(counter, loadLe32(m_head + kHeaderCounter) + 1);
   ENGINE_RETURN_IF_ERROR(writeFront(out.file(), *layout, definitions, roots, counter));
   ENGINE_RETURN_IF_ERROR(out.file().sync());
   ENGINE_RETURN_IF_ERROR(io::renameFile(out.path(), m_path));

@@ -8,14 +8,28 @@
 //   Reading --endRead (last)--> Idle      Writing --endWrite (last)--> Reading or Idle
 //
 //   Reading holds a shared lock on kIndexLockOffset, Writing an exclusive one.
-//   Entering from Idle (or upgrading) re-reads the 16-byte file header and
-//   drops every cached page when the change counter differs from the one
-//   seen last. Leaving Writing writes dirty pages, changed root pointers and
-//   the counter + 1 (only when something was written), then downgrades or
-//   unlocks. Inner sections of the same or a weaker kind only count.
+//   Entering from Idle (or upgrading) re-reads the file header up to the end
+//   of the change mark and drops every cached page when the change counter or
+//   the mark differs from what was seen last. Entering Writing is refused
+//   (the lock given back) while the mark is set: a writer stopped in the
+//   middle of a change. Leaving Writing writes dirty pages, changed root
+//   pointers and, with the counter + 1, a cleared mark (only when something
+//   was written), then downgrades or unlocks. Inner sections of the same or a
+//   weaker kind only count.
+//
+// Change mark (docs/formats/locking.md, "Unfinished changes"):
+//
+//   clean --first page write (PageStore callback: markChange)--> marked
+//   marked --publish: pages, roots, counter + 1 with the mark cleared--> clean
+//   marked --a write fails--> half-changed (writes refused until a rebuild;
+//                             in shared use the cached pages are dropped)
+//   any --header read shows another writer's mark--> half-changed
+//   half-changed --rebuild, or a header read without the mark--> clean
 //
 // Invariants: in shared mode no page is dirty outside a write section; every
-// tag's tree uses the same page store; tags are in ascending header offset.
+// tag's tree uses the same page store; tags are in ascending header offset;
+// no page is written while the file's change mark is not set by this
+// handle; insert and remove are refused while m_halfChanged.
 // Lock protocol: docs/formats/locking.md. Byte layout: docs/formats/cdx.md.
 #pragma once
 
@@ -24,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "cdx/cdx_layout.h"
 #include "cdx/compound_index.h"
 #include "cdx/page_store.h"
 #include "cdx/tag_tree.h"
@@ -51,6 +66,8 @@ class CdxIndex final : public CompoundIndex {
   Status insert(int tagIndex, const std::uint8_t* key, std::uint32_t recordNumber) override;
   Status remove(int tagIndex, const std::uint8_t* key, std::uint32_t recordNumber) override;
   Status flush(bool sync) override;
+  bool hasUnfinishedChange() const override { return m_halfChanged; }
+  Status checkWritable() const override;
   Status rebuild(const std::function<Status(KeySink&)>& produce) override;
   Status check(int tagIndex, const std::function<void(const std::uint8_t* key, std::uint32_t recordNumber)>& visit,
                TagCheckReport* report) override;
@@ -65,7 +82,15 @@ class CdxIndex final : public CompoundIndex {
 
   Status loadStructure();
   Status refreshIfChanged();
+  // Takes the watched header bytes just read (under the index lock).
+  void takeHeader(const std::uint8_t* head);
+  // Sets the change mark in the file unless this handle has set it already.
+  Status markChange();
   Status publish(bool sync);
+  Status writeChanges(bool sync);
+  Status halfChangedError() const;
+  // Debug builds: asserts the invariants above that hold between calls.
+  void checkInvariants() const;
   Status requireWriteAccess() const;
   Status validTag(int tagIndex) const;
   Status lockSection(io::LockKind kind);
@@ -76,7 +101,12 @@ class CdxIndex final : public CompoundIndex {
   PageStore m_store;
   std::vector<TagHeaderInfo> m_tags;
   std::vector<std::unique_ptr<TagTree>> m_trees;
-  std::uint8_t m_counter[4] = {0, 0, 0, 0};
+  // File header bytes [0, kHeaderWatchedBytes) as last read or written: the
+  // change counter at kHeaderCounter, the change mark at kHeaderChangeMark.
+  std::uint8_t m_head[kHeaderWatchedBytes] = {};
+  bool m_changeMarked = false;  // the mark in the file is this handle's, set for a change being written
+  bool m_halfChanged = false;   // the file may hold a change its writer did not finish
+  bool m_reloadDue = false;     // cached pages and roots no longer match the file (a failed write)
   int m_readDepth = 0;
   int m_writeDepth = 0;
 };

@@ -52,6 +52,17 @@ inline constexpr std::size_t kHeaderCounter = 8;
 inline constexpr std::size_t kHeaderKeyLength = 12;
 inline constexpr std::size_t kHeaderOptions = 14;
 inline constexpr std::size_t kHeaderSignature = 15;
+// The change mark: 8 bytes of the file header's reserved zeros (which other
+// xBase programs neither read nor change), set before the first page of a
+// change is written and cleared when its change counter is written, so that
+// a change its writer never finished stays visible. docs/formats/cdx.md
+// ("Change mark") and docs/formats/locking.md ("Unfinished changes").
+inline constexpr std::size_t kHeaderChangeMark = 32;       // 4 bytes: kChangeMarkSignature while set, else zero
+inline constexpr std::size_t kHeaderChangeMarkFrom = 36;   // 4 bytes: the change counter the change started from
+inline constexpr std::size_t kChangeMarkBytes = 8;
+inline constexpr std::uint8_t kChangeMarkSignature[4] = {'C', 'H', 'G', '!'};
+// The file header bytes every section reads again: counter up to the mark's end.
+inline constexpr std::size_t kHeaderWatchedBytes = kHeaderChangeMark + kChangeMarkBytes;
 inline constexpr std::size_t kHeaderCollation = 494;
 inline constexpr std::size_t kHeaderDescending = 502;
 inline constexpr std::size_t kHeaderFilterPos = 504;

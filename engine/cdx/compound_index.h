@@ -12,7 +12,10 @@
 //    unlisted (orphans) until the next rebuild; the free list is never used;
 //  - malformed pages (pointers outside the file, loops, counts that overrun
 //    the page) give Corruption with kErrIndex naming the file and page offset,
-//    never a crash or an endless loop.
+//    never a crash or an endless loop;
+//  - a change is written between setting and clearing the change mark in the
+//    file header; an index whose mark another writer left set (it stopped in
+//    the middle of a change) is read but never changed, until a rebuild.
 // Byte layout: docs/formats/cdx.md. Lock protocol: docs/formats/locking.md.
 #pragma once
 
@@ -148,10 +151,16 @@ class CompoundIndex {
 
   // Sections. In shared mode beginRead takes a shared lock on the index lock
   // byte and beginWrite an exclusive one; both then compare the file header's
-  // change counter with the one seen last and drop every cached page when it
-  // differs. endWrite writes every changed page, then the counter + 1, then
-  // releases the lock. Sections nest (an inner section of the same or weaker
-  // kind is free). In exclusive mode sections only mark the time of use.
+  // change counter and change mark with those seen last and drop every cached
+  // page when they differ. endWrite writes every changed page (the change
+  // mark before the first of them), then the counter + 1 with the mark
+  // cleared, then releases the lock. Sections nest (an inner section of the
+  // same or weaker kind is free). In exclusive mode sections only mark the
+  // time of use.
+  // A change mark found set means that a writer stopped in the middle of a
+  // change: beginRead goes on (what is read may be that half-made change),
+  // beginWrite gives the lock back and fails with Corruption (kErrIndex), a
+  // message naming the file and asking for file maintenance.
   virtual Status beginRead() = 0;
   virtual void endRead() = 0;
   virtual Status beginWrite() = 0;
@@ -168,17 +177,30 @@ class CompoundIndex {
   // Writes changed pages (and the counter) to the file; sync makes them durable.
   virtual Status flush(bool sync) = 0;
 
+  // True when the file may hold a change its writer did not finish: its
+  // change mark was set when the header was last read (at open and at the
+  // start of every shared section), or a write of this handle failed after
+  // the first page went out. Cleared by a rebuild.
+  virtual bool hasUnfinishedChange() const = 0;
+  // Success when insert and remove would be taken; otherwise the error they
+  // give: a read-only index, or one with an unfinished change (as seen at
+  // the last look at the header: a writer that stopped since is noticed by
+  // the next beginWrite). Reads no file.
+  virtual Status checkWritable() const = 0;
+
   // Replaces every tag's tree with one built from the keys `produce` gives
   // (exclusive use only). The new file is written beside the old one and
   // renamed over it when complete, so a failure leaves the old index intact.
+  // The new file has no change mark: this is the repair of an unfinished change.
   // Sorting uses bounded memory (runs spilled to temporary files beside the
   // index when the keys do not fit).
   virtual Status rebuild(const std::function<Status(KeySink&)>& produce) = 0;
 
   // Walks tag `tagIndex` checking page structure (bounds, free-byte counts,
-  // key order across the whole tag, interior keys equal to their child's last
-  // key, sibling links, no page visited twice) and calls `visit` for every
-  // entry in stored (ascending) order.
+  // key order across the whole tag, interior entries equal to their child's
+  // last entry, sibling links, no page visited twice) and calls `visit` for
+  // every entry in stored (ascending) order. An unfinished change
+  // (hasUnfinishedChange) is the report's first problem.
   virtual Status check(int tagIndex, const std::function<void(const std::uint8_t* key, std::uint32_t recordNumber)>& visit,
                        TagCheckReport* report) = 0;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cdx/page_codec.h"
+#include "cdx/write_steps.h"
 
 namespace engine::cdx {
 
@@ -167,8 +168,10 @@ Status PageStore::writeRuns(std::vector<PendingWrite>& writes, Status* damaged) 
       ++j;
     }
     if (bytes > 0) {
+      if (!m_wrote && m_beforeFirstWrite) ENGINE_RETURN_IF_ERROR(m_beforeFirstWrite());
       ENGINE_RETURN_IF_ERROR(m_file->writeAt(writes[i].offset, m_writeBuffer.data(), bytes));
       m_wrote = true;
+      reportWriteStep(WriteStep::PagesWritten);
     }
     i = skip ? j + 1 : j;
   }

@@ -18,10 +18,14 @@
 //  - pages leave the caches only in trim() and dropAll(), between
 //    operations, never while an operation holds raw pointers to them (and
 //    in discard(), for the one page the tree gives up);
-//  - epoch() changes whenever every cached page is dropped.
+//  - epoch() changes whenever every cached page is dropped;
+//  - no page is written before the before-first-write callback (when one is
+//    set) has succeeded since the last clearWroteMark(): the index writes
+//    its change mark there.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +72,9 @@ class PageStore {
   // True when pages were written since clearWroteMark() (the change counter is due).
   bool wroteSinceMark() const { return m_wrote; }
   void clearWroteMark() { m_wrote = false; }
+  // Runs before the first page write after clearWroteMark() (or after a
+  // write it refused); an error from it stops the write and is returned.
+  void setBeforeFirstWrite(std::function<Status()> callback) { m_beforeFirstWrite = std::move(callback); }
 
   std::uint64_t epoch() const { return m_epoch; }
   std::uint64_t fileEnd() const { return m_fileEnd; }
@@ -100,6 +107,7 @@ class PageStore {
   std::vector<std::uint32_t> m_dirtyOffsets;
   std::size_t m_dirtyCount = 0;
   bool m_wrote = false;
+  std::function<Status()> m_beforeFirstWrite;
   // Read-ahead window: file bytes [m_windowOffset, +m_windowBytes) as read.
   std::vector<std::uint8_t> m_window;
   std::uint64_t m_windowOffset = 0;

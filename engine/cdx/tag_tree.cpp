@@ -1,7 +1,7 @@
 // tag_tree.cpp: see tag_tree.h. Changes descend from the root recording the
 // path, edit the leaf, then walk the path upwards (repair) splitting pages
-// that no longer fit and refreshing parent keys while the last entry of a
-// page changed.
+// that no longer fit and setting each parent entry that differs from its
+// child's last entry, until a parent needs no change.
 #include "cdx/tag_tree.h"
 
 #include <algorithm>
@@ -407,8 +407,7 @@ Status TagTree::insert(const std::uint8_t* key, std::uint32_t recordNumber) {
   m_store.markDirty(page);
   ++m_modifications;
   m_path.push_back(PathStep{page, position});
-  const bool last = position + 1 == page->count;
-  return repair(m_path.size() - 1, last, last && page->rightSibling == kNoPage);
+  return repair(m_path.size() - 1, position + 1 == page->count && page->rightSibling == kNoPage);
 }
 
 Status TagTree::remove(const std::uint8_t* key, std::uint32_t recordNumber) {
@@ -437,7 +436,6 @@ Status TagTree::remove(const std::uint8_t* key, std::uint32_t recordNumber) {
   m_path.push_back(PathStep{page, position});
 
   std::size_t level = m_path.size() - 1;
-  bool lastChanged = position == page->count;
   for (;;) {
     page = m_path[level].page;
     if (page->count == 0) {
@@ -451,21 +449,14 @@ Status TagTree::remove(const std::uint8_t* key, std::uint32_t recordNumber) {
       ENGINE_RETURN_IF_ERROR(unlinkFromLevel(page));
       m_store.discard(page);  // page may be gone from here on
       CdxPage* parent = m_path[level - 1].page;
-      std::uint32_t i = m_path[level - 1].index;
-      parent->removeInteriorEntry(i);
+      parent->removeInteriorEntry(m_path[level - 1].index);
       m_store.markDirty(parent);
-      lastChanged = i == parent->count;
       --level;
       continue;
     }
     // Removing can lengthen the next key's stored bytes; rarely past the page.
-    if (!page->fits()) return repair(level, lastChanged, false);
-    if (level == 0 || !lastChanged) return Status::success();
-    CdxPage* parent = m_path[level - 1].page;
-    std::uint32_t i = m_path[level - 1].index;
-    parent->setInteriorKey(i, page->lastKey(), page->lastRecordNumber());
-    m_store.markDirty(parent);
-    lastChanged = i + 1 == parent->count;
+    if (!page->fits()) return repair(level, false);
+    if (level == 0 || !followChild(level)) return Status::success();
     --level;
   }
 }
@@ -488,7 +479,21 @@ Status TagTree::unlinkFromLevel(CdxPage* page) {
   return Status::success();
 }
 
-Status TagTree::repair(std::size_t level, bool lastChanged, bool atEnd) {
+bool TagTree::followChild(std::size_t level) {
+  const CdxPage& child = *m_path[level].page;
+  assert(level > 0 && child.count > 0);
+  CdxPage* parent = m_path[level - 1].page;
+  const std::uint32_t i = m_path[level - 1].index;
+  if (compareEntries(parent->keyAt(i), parent->recordNumbers[i], child.lastKey(), child.lastRecordNumber(),
+                     m_keyLength) == 0) {
+    return false;
+  }
+  parent->setInteriorKey(i, child.lastKey(), child.lastRecordNumber());
+  m_store.markDirty(parent);
+  return true;
+}
+
+Status TagTree::repair(std::size_t level, bool atEnd) {
   std::vector<CdxPage*> added;
   for (;;) {
     CdxPage* page = m_path[level].page;
@@ -497,7 +502,7 @@ Status TagTree::repair(std::size_t level, bool lastChanged, bool atEnd) {
       // A leaf in the middle first tries to hand entries to a neighbour with
       // room (keeps leaves fuller than halves would); appends split.
       bool shared = false;
-      if (page->leaf && level > 0 && !atEnd) ENGINE_RETURN_IF_ERROR(shareWithNeighbour(level, &shared, &lastChanged));
+      if (page->leaf && level > 0 && !atEnd) ENGINE_RETURN_IF_ERROR(shareWithNeighbour(level, &shared));
       if (!shared) ENGINE_RETURN_IF_ERROR(split(page, atEnd, &added));
     }
     if (level == 0) {
@@ -505,22 +510,24 @@ Status TagTree::repair(std::size_t level, bool lastChanged, bool atEnd) {
       CdxPage* newRoot = nullptr;
       ENGINE_RETURN_IF_ERROR(growRoot(page, added, &newRoot));
       m_path.insert(m_path.begin(), PathStep{newRoot, 0});
-      lastChanged = false;
       atEnd = false;
       continue;
     }
-    if (!lastChanged && added.empty()) return Status::success();
+    // The parent follows whatever this page's last entry now is; above an
+    // unchanged parent nothing changed.
+    const bool followed = followChild(level);
+    if (!followed && added.empty()) return Status::success();
     CdxPage* parent = m_path[level - 1].page;
     const std::uint32_t i = m_path[level - 1].index;
-    parent->setInteriorKey(i, page->lastKey(), page->lastRecordNumber());
-    for (std::size_t k = 0; k < added.size(); ++k) {
-      CdxPage* p = added[k];
-      parent->insertInteriorEntry(i + 1 + static_cast<std::uint32_t>(k), p->lastKey(), p->lastRecordNumber(),
-                                  p->offset);
+    if (!added.empty()) {
+      for (std::size_t k = 0; k < added.size(); ++k) {
+        CdxPage* p = added[k];
+        parent->insertInteriorEntry(i + 1 + static_cast<std::uint32_t>(k), p->lastKey(), p->lastRecordNumber(),
+                                    p->offset);
+      }
+      m_store.markDirty(parent);
     }
-    m_store.markDirty(parent);
-    lastChanged = i + added.size() + 1 == parent->count;
-    atEnd = lastChanged && !added.empty() && parent->rightSibling == kNoPage;
+    atEnd = !added.empty() && i + added.size() + 1 == parent->count && parent->rightSibling == kNoPage;
     --level;
   }
 }
@@ -564,7 +571,7 @@ void TagTree::chooseLeafCuts(CdxPage& page, bool atEnd, std::vector<std::uint32_
   }
 }
 
-Status TagTree::shareWithNeighbour(std::size_t level, bool* shared, bool* lastChanged) {
+Status TagTree::shareWithNeighbour(std::size_t level, bool* shared) {
   *shared = false;
   CdxPage* page = m_path[level].page;
   CdxPage* parent = m_path[level - 1].page;
@@ -630,8 +637,7 @@ Status TagTree::shareWithNeighbour(std::size_t level, bool* shared, bool* lastCh
         page->moveTailToFront(best, *right);
         m_store.markDirty(right);
         m_store.markDirty(page);
-        *lastChanged = true;  // the parent's key for this page follows below
-        *shared = true;
+        *shared = true;  // the parent's entry for this page follows in repair()
       }
     }
   }

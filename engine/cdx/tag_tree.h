@@ -2,7 +2,11 @@
 // and inserts and removes that keep the tree well formed.
 // Invariants kept by every change:
 //  1. entries ascend by (key, record number) across the leaf level;
-//  2. each interior entry holds the last key and record number of its child;
+//  2. each interior entry holds the last key and record number of its child:
+//     after every change the entries on the changed path are compared with
+//     their child's last entry from the leaf upwards and set where they
+//     differ, up to the first that already agrees (so an entry left stale by
+//     another writer is set right too when a change passes below it);
 //  3. every level is a doubly linked sibling list in key order;
 //  4. a leaf whose encoding no longer fits 512 bytes hands entries to a
 //     neighbour under the same parent if that makes both fit, else it is
@@ -138,12 +142,21 @@ class TagTree {
   static double lastChildWeight(const RightEdge& edge, int depth, const CdxPage& page, double* total);
   std::uint64_t maxSiblingSteps() const { return m_store.fileEnd() / kPageSize + 1; }
 
-  Status repair(std::size_t level, bool lastChanged, bool atEnd);
+  // Walks m_path upwards from `level`: splits (or shares) pages that no
+  // longer fit, adds a root above a split root and sets every parent entry
+  // to its child's last entry, stopping at the first parent left unchanged.
+  // `atEnd`: the leaf gained an entry at the end of the rightmost leaf.
+  Status repair(std::size_t level, bool atEnd);
+  // Sets the entry of m_path[level - 1] that leads to m_path[level] to that
+  // page's last entry (the page holds entries); false when it already was.
+  bool followChild(std::size_t level);
   Status split(CdxPage* page, bool atEnd, std::vector<CdxPage*>* added);
   void chooseLeafCuts(CdxPage& page, bool atEnd, std::vector<std::uint32_t>* cuts);
   // Moves entries of the overfull leaf at m_path[level] to a neighbour under
-  // the same parent when both then fit; *shared says whether it did.
-  Status shareWithNeighbour(std::size_t level, bool* shared, bool* lastChanged);
+  // the same parent when both then fit; *shared says whether it did. The
+  // parent's entry for a left neighbour is set here, the one for the page
+  // itself by the caller.
+  Status shareWithNeighbour(std::size_t level, bool* shared);
   Status growRoot(CdxPage* oldRoot, const std::vector<CdxPage*>& added, CdxPage** newRoot);
   Status unlinkFromLevel(CdxPage* page);
 

@@ -16,6 +16,26 @@ namespace {
 // Enough messages to diagnose a file without holding a list per entry.
 constexpr std::size_t kMaxProblems = 50;
 
+// An entry as a report shows it: the key in quotes without its trailing pad
+// bytes (other bytes than printable ASCII as \xNN), then its record number.
+std::string describeEntry(const std::uint8_t* key, std::uint16_t keyLength, std::uint8_t pad, std::uint32_t record) {
+  std::size_t length = keyLength;
+  while (length > 0 && key[length - 1] == pad) --length;
+  std::string text = "\"";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t c = key[i];
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      text += "\\x";
+      text += kHex[c >> 4];
+      text += kHex[c & 0x0F];
+    }
+  }
+  return text + "\" record " + std::to_string(record);
+}
+
 struct LevelNode {
   std::uint32_t offset;
   std::uint32_t left;
@@ -89,7 +109,11 @@ class Walker {
         ENGINE_RETURN_IF_ERROR(node(page.children[i], depth + 1, false, childKey.data(), &childRecord, &childEmpty));
         if (!childEmpty && compareEntries(childKey.data(), childRecord, page.keyAt(i), page.recordNumbers[i],
                                           m_in.keyLength) != 0) {
-          problem(offset, "entry " + std::to_string(i) + " differs from the last entry of its child");
+          problem(offset, "entry " + std::to_string(i) + " (" +
+                              describeEntry(page.keyAt(i), m_in.keyLength, m_in.padByte, page.recordNumbers[i]) +
+                              ") differs from the last entry of its child at offset " +
+                              std::to_string(page.children[i]) + " (" +
+                              describeEntry(childKey.data(), m_in.keyLength, m_in.padByte, childRecord) + ")");
         }
       }
     }

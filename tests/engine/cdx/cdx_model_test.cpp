@@ -1,7 +1,9 @@
 // cdx_model_test.cpp: the index against a std::set model: long random runs of
 // inserts and removes per configuration (key lengths 4, 13, 100; duplicates;
-// descending; unique; binary keys; a cache small enough to evict), checked by
-// walks both ways, seeks, check(), reopening in both modes and rebuilding;
+// descending; unique; binary keys; a cache small enough to evict), the tree's
+// shape checked every few operations (interior entries equal to their child's
+// last entry, order, links) and its content by walks both ways, seeks,
+// check(), reopening in both modes and rebuilding;
 // cursors that stay on course while entries change under them; two shared
 // handles on one file; and a timing run of a million keys when
 // CDX_BENCH_N is set (off by default).
@@ -68,6 +70,7 @@ struct Config {
   int operations;
   std::size_t cacheBytes;
   int minLevels = 0;  // depth the run must reach to mean something
+  int checkEvery = 16;  // operations between two checks of the tree's shape
 };
 
 // Keys ascend with v (for v below the digit range): decimal digits, then for
@@ -259,6 +262,14 @@ TEST_P(CdxModelTest, RandomChangesMatchTheModel) {
       Status st = index->remove(0, bytes(absent.key), absent.recordNumber);
       EXPECT_EQ(st.code(), StatusCode::NotFound);
     }
+    if ((op + 1) % c.checkEvery == 0) {
+      // The tree's shape between the full comparisons: interior entries equal
+      // their child's last entry, order, links. A stale entry would be gone
+      // again after a few more changes below it.
+      TagCheckReport shape;
+      ASSERT_OK(index->check(0, nullptr, &shape));
+      ASSERT_TRUE(shape.problems.empty()) << "after operation " << op + 1 << ": " << shape.problems.front();
+    }
     if ((op + 1) % batch == 0) {
       SCOPED_TRACE("after operation " + std::to_string(op + 1));
       verifyTag(*index, 0, c, model, rng);
@@ -317,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
     Configurations, CdxModelTest,
     ::testing::Values(Config{"key4", 4, false, false, true, 5000, 16000, 8u << 20, 3},
                       Config{"key13_evicting", 13, false, false, true, 100000, 24000, 48u << 10, 3},
-                      Config{"key100_deep", 100, false, false, true, 100000, 28000, 256u << 10, 5},
+                      Config{"key100_deep", 100, false, false, true, 100000, 28000, 256u << 10, 5, 64},
                       Config{"duplicates", 13, false, false, true, 12, 16000, 8u << 20, 2},
                       Config{"descending", 13, false, true, true, 3000, 16000, 96u << 10, 3},
                       Config{"unique", 13, true, false, true, 4000, 16000, 8u << 20, 2},
