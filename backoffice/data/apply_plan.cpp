@@ -233,6 +233,23 @@ void ApplyPlan::addUpdateAll(TableCursor& cursor, const KeyLookup& key, const st
     merge(m_steps[claim(cursor, record, key, Kind::Update)], Kind::Update, assignments);
 }
 
+long ApplyPlan::claimRecord(TableCursor& cursor, const KeyLookup& key) {
+  const std::vector<std::uint32_t> records = findRecords(cursor, key, false);
+  if (records.empty()) return -1;
+  const std::size_t index = claim(cursor, records.front(), key, Kind::Update);
+  // A record claimed before: its buffer is read again for the caller.
+  engine::Table& table = cursor.table();
+  if (table.recordNumber() != records.front()) {
+    const engine::Status st = table.go(records.front());
+    if (!st.ok()) throw DataError(DataErrorKind::Engine, cursor.name() + ": " + st.message());
+  }
+  return static_cast<long>(index);
+}
+
+void ApplyPlan::addAssignments(std::size_t index, std::vector<Assignment> assignments) {
+  merge(m_steps[index], Kind::Update, std::move(assignments));
+}
+
 void ApplyPlan::addDeleteAll(TableCursor& cursor, const KeyLookup& key) {
   for (std::uint32_t record : findRecords(cursor, key, true))
     merge(m_steps[claim(cursor, record, key, Kind::Delete)], Kind::Delete, {});

@@ -82,6 +82,12 @@ class ApplyPlan {
   // DuplicateKey when a live record other than `exceptRecord` (0: none)
   // holds `key`.
   void requireKeyFree(TableCursor& cursor, const KeyLookup& key, std::uint32_t exceptRecord);
+  // The live record with `key`, locked and read again (the table's buffer
+  // holds it until the next call), as a step that writes nothing yet; its
+  // index, or -1 when there is no such record.
+  long claimRecord(TableCursor& cursor, const KeyLookup& key);
+  // More field values for the record of step `index`.
+  void addAssignments(std::size_t index, std::vector<Assignment> assignments);
   // The live records holding `key`, in the order of the tag that finds them.
   std::vector<std::uint32_t> recordsWithKey(TableCursor& cursor, const KeyLookup& key) {
     return findRecords(cursor, key, true);

@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <map>
+
 #include "backoffice/data/apply_plan.h"
 #include "backoffice/data/database.h"
 #include "backoffice/data/client_dataset.h"
@@ -217,6 +219,80 @@ class DataSetProvider::Resolver : public ChangeLog::Handler {
   ApplyPlan& m_plan;
 };
 
+// The related changes of an apply as steps of its plan (related_changes.h).
+class PlanRelatedChanges : public RelatedChanges {
+ public:
+  explicit PlanRelatedChanges(ApplyPlan& plan) : m_plan(plan) {}
+
+  bool lock(TableCursor& table, const RelatedKey& key) override { return m_plan.claimRecord(table, lookup(table, key)) >= 0; }
+
+  bool edit(TableCursor& table, const RelatedKey& key, const std::function<void(RelatedRecord&)>& change) override {
+    const long index = m_plan.claimRecord(table, lookup(table, key));
+    if (index < 0) return false;
+    Record record(table, true);
+    change(record);
+    m_plan.addAssignments(static_cast<std::size_t>(index), std::move(record.assignments));
+    return true;
+  }
+
+  void append(TableCursor& table, const std::function<void(RelatedRecord&)>& fill) override {
+    Record record(table, false);
+    fill(record);
+    m_plan.addAppend(table, std::move(record.assignments));
+  }
+
+  bool remove(TableCursor& table, const RelatedKey& key) override {
+    const KeyLookup found = lookup(table, key);
+    if (m_plan.recordsWithKey(table, found).empty()) return false;
+    m_plan.addDelete(table, found);
+    return true;
+  }
+
+ private:
+  // Values read from the table's buffer (the claimed record) or, for a new
+  // record, nothing; values set become assignments.
+  class Record : public RelatedRecord {
+   public:
+    Record(TableCursor& table, bool stored) : m_table(table), m_stored(stored) {}
+    FieldValue value(std::string_view name) const override {
+      for (const Assignment& a : assignments)
+        if (equalsNoCase(a.field->name(), name)) return m_values.at(a.field->name());
+      if (!m_stored) return FieldValue();
+      const engine::Field& field = m_table.field(name);
+      return readFieldValue(field, defaultFieldType(field), m_table.codec(), true);
+    }
+    void set(std::string_view name, const FieldValue& value) override {
+      const engine::Field& field = m_table.field(name);
+      Assignment a{&field, encodeFieldValue(field, plainDef(field), value, m_table.codec())};
+      m_values[field.name()] = value;
+      for (Assignment& existing : assignments)
+        if (existing.field == a.field) {
+          existing.bytes = std::move(a.bytes);
+          return;
+        }
+      assignments.push_back(std::move(a));
+    }
+    std::vector<Assignment> assignments;
+
+   private:
+    TableCursor& m_table;
+    bool m_stored;
+    std::map<std::string, FieldValue> m_values;
+  };
+
+  static KeyLookup lookup(TableCursor& table, const RelatedKey& key) {
+    KeyLookup out;
+    for (const auto& [name, value] : key) {
+      const engine::Field& field = table.field(name);
+      out.fields.push_back(&field);
+      out.bytes.push_back(encodeFieldValue(field, plainDef(field), value, table.codec()));
+    }
+    return out;
+  }
+
+  ApplyPlan& m_plan;
+};
+
 DataSetProvider::DataSetProvider(TableCursor& source) : m_source(&source) {}
 
 DataSetProvider::~DataSetProvider() = default;
@@ -331,6 +407,10 @@ void DataSetProvider::applyUpdates(const ClientDataSet& data) {
   try {
     Resolver resolver(*this, plan);
     data.replayChanges(resolver);
+    if (m_relatedChanges) {
+      PlanRelatedChanges related(plan);
+      m_relatedChanges(related);
+    }
     plan.execute();
     plan.release();
     m_targetRecord = 0;

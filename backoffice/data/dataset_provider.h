@@ -35,6 +35,7 @@
 
 #include "backoffice/data/apply_journal.h"
 #include "backoffice/data/data_packet.h"
+#include "backoffice/data/related_changes.h"
 
 namespace backoffice::data {
 
@@ -68,6 +69,11 @@ class DataSetProvider {
   TableCursor& source() const { return *m_source; }
   ProviderOptions& options() { return m_options; }
   const ProviderOptions& options() const { return m_options; }
+
+  // Writes in other tables that belong to every apply of this provider
+  // (related_changes.h): called once the dataset's own changes are planned,
+  // before anything is written; what it adds is written, or undone, with them.
+  void setRelatedChanges(std::function<void(RelatedChanges&)> handler) { m_relatedChanges = std::move(handler); }
 
   // Runs first in getRecords() (the edit framework positions the source here).
   void setBeforeGetRecords(std::function<void(DataSetProvider&)> handler) { m_beforeGetRecords = std::move(handler); }
@@ -105,6 +111,7 @@ class DataSetProvider {
   TableCursor* m_source;
   ProviderOptions m_options;
   std::function<void(DataSetProvider&)> m_beforeGetRecords;
+  std::function<void(RelatedChanges&)> m_relatedChanges;
   std::function<bool(int)> m_writeFault;
   std::uint32_t m_targetRecord = 0;
   ApplyJournal::Recovery m_lastRecovery;

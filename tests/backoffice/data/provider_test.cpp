@@ -461,3 +461,58 @@ TEST_F(ProviderTest, AKeyIsStoredOnceAndTheRecordTheUserIsOnIsTheOneWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes in other tables that belong to an apply go with it or not at all.
+TEST(RelatedChangesTest, AreWrittenWithTheDatasetsChangesOrNotAtAll) {
+  datatest::DataDir dir({"VND_MAST", "PRD_MAST"});
+  dir.add("VND_MAST", {{"V_NO", "A100"}, {"V_NAME", "晴禾早餐"}});
+  dir.add("PRD_MAST", {{"P_NO", "P001"}, {"P_NAME", "白土司"}, {"P_AMOUNT", "50"}});
+  dir.add("PRD_MAST", {{"P_NO", "P002"}, {"P_NAME", "鮮奶"}, {"P_AMOUNT", "7"}});
+  Database db(dir.path());
+  TableCursor customers(db, "VND_MAST", "VND_MAST");
+  TableCursor products(db, "PRD_MAST", "PRD_MAST");
+  customers.open();
+  products.open();
+  TTkoDataSetProvider provider(customers);
+  ClientDataSet cds;
+  cds.setProvider(&provider);
+  cds.open();
+  bool missingFound = true;
+  provider.setRelatedChanges([&](RelatedChanges& related) {
+    EXPECT_TRUE(related.lock(products, {{"P_NO", FieldValue::string("P002")}}));
+    related.edit(products, {{"P_NO", FieldValue::string("P001")}}, [](RelatedRecord& r) {
+      // Read under the lock: what is stored now, whoever wrote it last.
+      r.set("P_AMOUNT", FieldValue::currency(r.value("P_AMOUNT").toCurrency() - Currency::fromInteger(10)));
+    });
+    missingFound = related.edit(products, {{"P_NO", FieldValue::string("P999")}}, [](RelatedRecord&) {});
+    related.append(products, [](RelatedRecord& r) {
+      r.set("P_NO", FieldValue::string("P003"));
+      r.set("P_NAME", FieldValue::string(QStringLiteral("豆漿")));
+    });
+    EXPECT_TRUE(related.remove(products, {{"P_NO", FieldValue::string("P002")}}));
+  });
+  const auto change = [&] {
+    cds.edit();
+    cds.fieldByName("V_NAME").setString(QStringLiteral("晴禾早餐二店"));
+    cds.post();
+  };
+
+  // A write that fails (the last of four: the lock and the removal of P002 are one step) undoes them all.
+  change();
+  const std::string customersBefore = dir.bytes("VND_MAST");
+  provider.setWriteFault([](int write) { return write == 3; });
+  EXPECT_THROW(cds.applyUpdates(), DataError);
+  EXPECT_EQ(dir.bytes("VND_MAST"), customersBefore);
+  EXPECT_EQ(dir.walk("PRD_MAST", "PRD_MAST", "P_NO"), (std::vector<QString>{"P001", "P002"}));
+
+  provider.setWriteFault(nullptr);
+  cds.applyUpdates();
+  EXPECT_FALSE(missingFound);
+  EXPECT_EQ(dir.rows("VND_MAST")[0].at("V_NAME"), QStringLiteral("晴禾早餐二店"));
+  EXPECT_EQ(dir.walk("PRD_MAST", "PRD_MAST", "P_NO"), (std::vector<QString>{"P001", "P003"}));
+  EXPECT_EQ(dir.rows("PRD_MAST")[0].at("P_AMOUNT"), QStringLiteral("40"));
+}
+
+}  // namespace
