@@ -142,6 +142,9 @@ std::string Field::str() const {
 
 double Field::asDouble() const {
   std::string_view r = raw();
+  // Binary types read their fixed width only when the field has it (the open
+  // refuses other widths; this is the second line of defence).
+  if ((m_type == 'I' && m_width != 4) || ((m_type == 'Y' || m_type == 'T') && m_width != 8)) return 0;
   switch (m_type) {
     case 'I': {
       std::int32_t v;
@@ -173,6 +176,10 @@ double Field::asDouble() const {
 
 long long Field::asLong() const {
   double d = asDouble();
+  // Out of range (a damaged or huge number): the nearest value that exists.
+  if (std::isnan(d)) return 0;
+  if (d >= 9.2e18) return std::numeric_limits<long long>::max();
+  if (d <= -9.2e18) return std::numeric_limits<long long>::min();
   return static_cast<long long>(d < 0 ? d - 0.5 * 0 : d);
 }
 
@@ -198,6 +205,7 @@ Status Field::assign(std::string_view text) {
       break;
     }
     case 'D': {
+      if (m_width != 8) return Status::invalid(kErrParameter, "field " + m_name + ": a date field needs width 8");
       std::string s(8, ' ');
       std::string_view v = text.substr(0, std::min<std::size_t>(8, text.size()));
       bool blank = std::all_of(v.begin(), v.end(), [](char c) { return c == ' '; });
@@ -246,11 +254,17 @@ Status Field::assignDouble(double value) {
       break;
     }
     case 'I': {
+      if (m_width != 4) return Status::invalid(kErrParameter, "field " + m_name + ": an integer field needs width 4");
+      if (!(value > -2147483648.5 && value < 2147483647.5))
+        return Status::invalid(kErrParameter, "field " + m_name + ": " + std::to_string(value) + " does not fit an integer");
       auto v = static_cast<std::int32_t>(value < 0 ? value - 0.5 : value + 0.5);
       std::memcpy(dst, &v, 4);
       break;
     }
     case 'Y': {
+      if (m_width != 8) return Status::invalid(kErrParameter, "field " + m_name + ": a currency field needs width 8");
+      if (!(std::fabs(value) < 9.2e14))
+        return Status::invalid(kErrParameter, "field " + m_name + ": " + std::to_string(value) + " does not fit a currency");
       auto v = static_cast<std::int64_t>(value * 10000.0 + (value < 0 ? -0.5 : 0.5));
       std::memcpy(dst, &v, 8);
       break;
@@ -262,6 +276,8 @@ Status Field::assignDouble(double value) {
       }
       return Status::invalid(kErrParameter, "field " + m_name + " holds no number");
     case 'D':
+      if (!(value > -2147483648.0 && value < 2147483647.0))
+        return Status::invalid(kErrParameter, "field " + m_name + ": " + std::to_string(value) + " is no day number");
       return assign(date::fromDayNumber(static_cast<std::int32_t>(value)));
     case 'L':
       dst[0] = value != 0 ? 'T' : 'F';
@@ -964,11 +980,21 @@ Status Table::appendStart() {
 Status Table::append() {
   if (!m_appending) return Status::invalid(kErrWrite, m_alias + ": append without appendStart");
   Status st = writeRecordAt(0, true);
-  m_appending = false;
   if (!st.ok()) {
+    // A record that reached the data file ended the append (writeRecordAt:
+    // the table stands on it; keys it lacks, a reindex adds). One that did
+    // not leaves the table appending, so the buffer (the new record) is never
+    // written over the record the table stood on; a positioning drops it.
+    if (!m_appending) {
+      m_changed = false;
+      m_eof = false;
+      m_bof = false;
+      m_cursorOnCurrent = false;
+    }
     m_engine->report(st);
     return st;
   }
+  m_appending = false;
   m_changed = false;
   m_eof = false;
   m_bof = false;
@@ -1044,6 +1070,12 @@ Status Table::writeRecordAt(std::uint32_t recordNumber, bool isNew) {
     bool tookRecord = false;
     if (st.ok()) st = lockFor(n, &tookRecord);
     if (st.ok()) st = m_store->append(m_record.data(), &n);
+    if (st.ok()) {
+      // From here the record is in the table, whatever becomes of its keys.
+      m_recordNumber = n;
+      m_appending = false;
+      std::fill(m_memoAssigned.begin(), m_memoAssigned.end(), false);
+    }
     if (st.ok()) st = updateIndexes(nullptr, m_record.data(), n);
     if (tookRecord) m_store->file().unlock(recordLockOffset(n), 1);
     if (took) m_store->file().unlock(kAppendLockOffset, 1);

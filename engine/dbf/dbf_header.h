@@ -2,7 +2,9 @@
 // descriptors), decoded and encoded.
 // Invariants after decode(): fields hold consecutive offsets starting at 1
 // (byte 0 of a record is the deletion flag), recordLength = 1 + sum of widths,
-// headerLength >= 32 + 32 * fields + 1.
+// headerLength >= 32 + 32 * fields + 1 (= 32 + 32 * fields + 1 + 263 in Visual
+// FoxPro tables); after a strict decode every field's width is the one its
+// type takes (I 4, Y/T 8, B 8 or a memo pointer of 4/10, D 8, L 1, ...).
 // Byte layout: docs/formats/dbf.md ("Header", "Field descriptors").
 #pragma once
 
@@ -61,9 +63,22 @@ struct DbfHeader {
   // Code page 950 or 936 from the mark, 0 when the mark says neither.
   int codePage() const;
 
-  // Decodes the first `length` bytes of a file. Errors: kErrData naming the
-  // file and the offset of the fault.
-  static Result<DbfHeader> decode(const std::uint8_t* bytes, std::size_t length, const std::string& fileName);
+  // Strict: every descriptor must be one a writer could have made (the
+  // engine's open). Inspect: only the faults that stop decoding (dbfcheck
+  // prints a damaged header before the engine refuses it).
+  enum class DecodeMode { Strict, Inspect };
+  // Decodes the first `length` bytes of a file. Errors: Corruption with
+  // kErrData naming the file, the field (number from 1, and name) and the
+  // header offset of the fault. Strict refuses (docs/formats/dbf.md,
+  // "Invariants a reader relies on"): an unknown or lower-case type letter; a
+  // width or decimals the type cannot have; a name that is not a field name;
+  // two fields of one name; in VFP tables a stored displacement that
+  // overlaps or leaves a gap, and a header length other than
+  // expectedHeaderLength(); fields running past the record length.
+  static Result<DbfHeader> decode(const std::uint8_t* bytes, std::size_t length, const std::string& fileName,
+                                  DecodeMode mode = DecodeMode::Strict);
+  // 32 + 32 n + 1, plus the 263-byte backlink in Visual FoxPro tables.
+  static std::uint16_t expectedHeaderLength(std::size_t fieldCount, bool visualFoxPro);
   // The full header bytes (headerLength of them).
   std::vector<std::uint8_t> encode() const;
   // Writes the 32-byte fixed part's mutable bytes (date and count) into `out`.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +19,28 @@ std::string describe(const std::string& what, const std::string& path, std::uint
   return what + " " + path + " at offset " + std::to_string(offset) + ": " + std::strerror(err);
 }
 
+std::atomic<FaultPlan*> g_faultPlan{nullptr};
+
+enum class Injected { None, Fail, FailTorn };
+
+// Counts the operation against the installed plan and says whether it fails
+// (FailTorn: the planned failing write of a torn-write plan).
+Injected injectedFault(FaultOp op, const std::string& path) {
+  FaultPlan* plan = g_faultPlan.load(std::memory_order_relaxed);
+  if (plan == nullptr) return Injected::None;
+  if (!plan->pathPart.empty() && path.find(plan->pathPart) == std::string::npos) return Injected::None;
+  const std::uint64_t n = plan->seen[static_cast<int>(op)].fetch_add(1) + 1;
+  if (op != plan->op || plan->failAt == 0) return Injected::None;
+  if (n == plan->failAt || (plan->sticky && n > plan->failAt)) {
+    plan->failures.fetch_add(1);
+    return n == plan->failAt && plan->tornWrite ? Injected::FailTorn : Injected::Fail;
+  }
+  return Injected::None;
+}
+
 }  // namespace
+
+void installFaultPlan(FaultPlan* plan) { g_faultPlan.store(plan, std::memory_order_seq_cst); }
 
 File::~File() { close(); }
 
@@ -83,6 +105,10 @@ Status File::readExact(std::uint64_t offset, void* buffer, std::size_t length) c
 Status File::writeAt(std::uint64_t offset, const void* buffer, std::size_t length) {
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
+  if (const Injected fault = injectedFault(FaultOp::Write, m_path); fault != Injected::None) [[unlikely]] {
+    if (fault == Injected::FailTorn && length > 1) (void)::pwrite(m_fd, in, length / 2, static_cast<off_t>(offset));
+    return Status::ioError(kErrWrite, describe("write error in", m_path, offset, EIO) + " (injected)");
+  }
   while (done < length) {
     ssize_t n = ::pwrite(m_fd, in + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0) {
@@ -101,12 +127,16 @@ Result<std::uint64_t> File::size() const {
 }
 
 Status File::truncate(std::uint64_t length) {
+  if (injectedFault(FaultOp::Write, m_path) != Injected::None) [[unlikely]]
+    return Status::ioError(kErrWrite, describe("cannot truncate", m_path, length, EIO) + " (injected)");
   if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
     return Status::ioError(kErrWrite, describe("cannot truncate", m_path, length, errno));
   return Status::success();
 }
 
 Status File::sync() {
+  if (injectedFault(FaultOp::Sync, m_path) != Injected::None) [[unlikely]]
+    return Status::ioError(kErrWrite, "cannot sync " + m_path + ": " + std::strerror(EIO) + " (injected)");
   if (::fdatasync(m_fd) != 0) return Status::ioError(kErrWrite, "cannot sync " + m_path + ": " + std::strerror(errno));
   return Status::success();
 }
@@ -125,6 +155,8 @@ Status File::lock(std::uint64_t offset, std::uint64_t length, LockKind kind, boo
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;  // required for OFD locks
+  if (injectedFault(FaultOp::Lock, m_path) != Injected::None) [[unlikely]]
+    return Status::ioError(kErrLock, describe("cannot lock", m_path, offset, ENOLCK) + " (injected)");
   for (;;) {
     if (::fcntl(m_fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return Status::success();
     if (errno == EINTR) continue;

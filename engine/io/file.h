@@ -8,6 +8,7 @@
 // Lock offsets and their meaning: docs/formats/locking.md.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,6 +66,38 @@ class File {
  private:
   int m_fd = -1;
   std::string m_path;
+};
+
+// Fault injection for tests: a plan installed for the whole process makes
+// the Nth write (writeAt or truncate), sync or lock (lock only: unlock never
+// fails) of the Files whose path contains `pathPart` fail with an I/O error,
+// as a full disk or a lost network share would. Operations are counted from
+// the installation on, in every thread. Without a plan (production) an
+// operation costs one relaxed atomic load.
+enum class FaultOp { Write = 0, Sync = 1, Lock = 2 };
+
+struct FaultPlan {
+  FaultOp op = FaultOp::Write;  // the kind of operation that fails
+  std::uint64_t failAt = 0;     // 1-based number of the failing one; 0 = none (count only)
+  bool sticky = false;          // every later one of that kind fails too (the device is gone)
+  bool tornWrite = false;       // the Nth write first writes the first half of its bytes
+  std::string pathPart;         // only files whose path contains this ("" = every file)
+  // Filled in while the plan is installed: operations seen per kind, failures given.
+  std::atomic<std::uint64_t> seen[3] = {0, 0, 0};
+  std::atomic<std::uint64_t> failures{0};
+  std::uint64_t count(FaultOp kind) const { return seen[static_cast<int>(kind)].load(); }
+};
+
+// Installs `plan` (null removes it). The plan must outlive its installation.
+void installFaultPlan(FaultPlan* plan);
+
+// Installs a plan for the life of this object.
+class ScopedFaultPlan {
+ public:
+  explicit ScopedFaultPlan(FaultPlan& plan) { installFaultPlan(&plan); }
+  ~ScopedFaultPlan() { installFaultPlan(nullptr); }
+  ScopedFaultPlan(const ScopedFaultPlan&) = delete;
+  ScopedFaultPlan& operator=(const ScopedFaultPlan&) = delete;
 };
 
 // True when a file or directory exists at `path`.

@@ -71,3 +71,63 @@ TEST(File, NamesMatchPatternsAsTheOfficesFileSearchesDid) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(File, AFaultPlanFailsTheNthWriteSyncOrLockOfTheFilesItNames) {
+  testsupport::TempDir dir;
+  auto f = File::open(dir.file("data.bin"), OpenMode::CreateNew);
+  auto other = File::open(dir.file("other.bin"), OpenMode::CreateNew);
+  ASSERT_TRUE(f.ok() && other.ok());
+  {
+    engine::io::FaultPlan plan;
+    plan.pathPart = "data.bin";
+    plan.op = engine::io::FaultOp::Write;
+    plan.failAt = 2;
+    engine::io::ScopedFaultPlan scoped(plan);
+    EXPECT_TRUE(f->writeAt(0, "aaaa", 4).ok());
+    EXPECT_TRUE(other->writeAt(0, "xxxx", 4).ok());  // not counted: another file
+    auto st = f->writeAt(4, "bbbb", 4);
+    EXPECT_EQ(st.code(), engine::StatusCode::IoError);
+    EXPECT_EQ(st.engineError(), engine::kErrWrite);
+    EXPECT_TRUE(f->writeAt(4, "cccc", 4).ok());  // only the second one fails
+    EXPECT_TRUE(f->sync().ok());
+    EXPECT_EQ(plan.count(engine::io::FaultOp::Write), 3u);
+    EXPECT_EQ(plan.count(engine::io::FaultOp::Sync), 1u);
+    EXPECT_EQ(plan.failures.load(), 1u);
+  }
+  {
+    // Sticky and torn: the failing write leaves half of its bytes, and every
+    // later write fails too.
+    engine::io::FaultPlan plan;
+    plan.failAt = 1;
+    plan.sticky = true;
+    plan.tornWrite = true;
+    engine::io::ScopedFaultPlan scoped(plan);
+    EXPECT_FALSE(f->writeAt(8, "dddd", 4).ok());
+    EXPECT_FALSE(f->writeAt(12, "eeee", 4).ok());
+    EXPECT_FALSE(f->truncate(0).ok());
+  }
+  char buf[11] = {};
+  ASSERT_TRUE(f->readExact(0, buf, 10).ok());
+  EXPECT_EQ(std::string(buf, 10), "aaaaccccdd");
+  EXPECT_EQ(f->size().value(), 10u);
+  {
+    engine::io::FaultPlan plan;
+    plan.op = engine::io::FaultOp::Lock;
+    plan.failAt = 1;
+    engine::io::ScopedFaultPlan scoped(plan);
+    auto st = f->lock(0x7FFFFFFE, 1, LockKind::Exclusive, false);
+    EXPECT_EQ(st.engineError(), engine::kErrLock);
+    EXPECT_FALSE(st.isLocked());  // an error, not another user's lock
+    EXPECT_TRUE(f->lock(0x7FFFFFFE, 1, LockKind::Exclusive, false).ok());
+    plan.op = engine::io::FaultOp::Sync;
+    plan.failAt = 1;
+    EXPECT_FALSE(f->sync().ok());
+  }
+  // No plan: nothing fails.
+  EXPECT_TRUE(f->writeAt(10, "ff", 2).ok());
+  EXPECT_TRUE(f->sync().ok());
+}
+
+}  // namespace
