@@ -177,5 +177,25 @@ short checkDbfHeader(Code4& code, const char* fileName) {
     if (checked.status().engineError() == engine::kErrOpen) return 0;
     return static_cast<short>(checked.status().engineError());
   }
-  return *checked == dbtool::RecordCountCheck::MismatchReadOnly ? 1 : 0;
+  // Records missing from the file, or bytes cut from its end, go into the
+  // engine's error log (the callers of this export show nothing); the
+  // handle's error code stays as it was.
+  const dbtool::RecordCountReport& r = *checked;
+  if (r.countAfter < r.countBefore || !r.setAsidePath.empty()) {
+    const int savedError = code.engine().errorCode();
+    (void)code.engine().report(engine::Status::corruption(
+        engine::kErrData,
+        std::string(fileName) + ": record count " + std::to_string(r.countBefore) + " repaired to " +
+            std::to_string(r.countAfter) +
+            (r.setAsidePath.empty() ? std::string()
+                                    : ", " + std::to_string(r.setAsideBytes) +
+                                          " bytes after the records set aside in " + r.setAsidePath)));
+    code.engine().setErrorCode(savedError);
+  }
+  // 1: the count disagrees and nothing (or not all) could be written, in
+  // read-only mode or while another program has the table open.
+  const dbtool::RecordCountCheck outcome = checked->outcome;
+  return outcome == dbtool::RecordCountCheck::MismatchReadOnly || outcome == dbtool::RecordCountCheck::MismatchInUse
+             ? 1
+             : 0;
 }

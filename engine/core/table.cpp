@@ -1034,6 +1034,10 @@ Status Table::flush() {
 
 Status Table::writeRecordAt(std::uint32_t recordNumber, bool isNew) {
   if (m_readOnly) return Status::invalid(kErrWrite, m_path + " is open read-only");
+  // An index another station left half changed takes no more changes: refuse
+  // before the record changes (as seen at the last positioning; one noticed
+  // only now refuses the keys after the record is written).
+  for (const auto& idx : m_indexes) ENGINE_RETURN_IF_ERROR(idx->m_file->checkWritable());
   // Memo texts go to the memo file first; the record then points at them.
   for (const auto& f : m_fields) {
     auto n = static_cast<std::size_t>(f->number());

@@ -6,7 +6,10 @@
 // line) and the same messages (on standard error). Questions the windows
 // would ask are answered by --yes, or No without it; nothing waits on the
 // terminal. Exit status: 0 success, 1 the work failed or was refused, 2 a
-// wrong command line or data directory.
+// wrong command line or data directory. "maintain" succeeds only when every
+// table was done (it ended with "作業完成!"); "version-check" fails when the
+// versions differ, an upgrade did not complete, or the data directory
+// cannot be written ("資料目錄無法寫入!").
 #include <unistd.h>
 
 #include <climits>
@@ -116,9 +119,14 @@ int main(int argc, char** argv) {
   tables.registerTables(dataDirectory);
 
   if (command == "version-check") {
-    if (launcher::SettingsRecord(dataDirectory).dataVersionMatches()) {
-      std::printf("%s %s-%s\n", dbtool::toUtf8(launcher::cpText("資料版本相符")).c_str(), version_no, private_no);
-      return 0;
+    switch (launcher::SettingsRecord(dataDirectory).checkDataVersion()) {
+      case launcher::DataVersion::Matches:
+        std::printf("%s %s-%s\n", dbtool::toUtf8(launcher::cpText("資料版本相符")).c_str(), version_no, private_no);
+        return 0;
+      case launcher::DataVersion::NotWritable:
+        msg(0, launcher::cpText("資料目錄無法寫入!").c_str(), dataDirectory.c_str(), nullptr);
+        return 1;
+      case launcher::DataVersion::Differs: break;
     }
     msg(1, launcher::cpText("資料版本不一致").c_str(), launcher::cpText("請先進行【檔案維護】之【更版】作業!").c_str(),
         nullptr);
@@ -136,6 +144,7 @@ int main(int argc, char** argv) {
   // The windows pace the tag listing so that a person can follow it; a
   // script has no one watching.
   maintenance.setPauseMs(0);
-  const launcher::MaintenanceOutcome outcome = maintenance.run(static_cast<launcher::MaintenanceOption>(option));
-  return outcome.ran && !outcome.stopped && outcome.failedTables.empty() ? 0 : 1;
+  const auto chosen = static_cast<launcher::MaintenanceOption>(option);
+  const launcher::MaintenanceOutcome outcome = maintenance.run(chosen);
+  return outcome.completed(launcher::FileMaintenance::upgrades(chosen)) ? 0 : 1;
 }

@@ -61,7 +61,7 @@ void warn(const std::string& line1, const std::string& line2 = {}) {
 }
 
 // The backup directory of the settings record; empty with *maintained false
-// when there is no record.
+// when there is no record, or no BAK_PATH field in it.
 std::string readBackupPath(const std::string& dataDirectory, bool* maintained) {
   *maintained = false;
   Code4 code;
@@ -76,9 +76,12 @@ std::string readBackupPath(const std::string& dataDirectory, bool* maintained) {
     if (settingsTag != nullptr) {
       table->select(settingsTag);
       auto found = table->seek("001");
-      if (found.ok() && *found == engine::SeekOutcome::Found) {
+      // A record without BAK_PATH (a damaged or older SYS_MAST) counts as
+      // no record: file maintenance brings the table to the schema.
+      const engine::Field* backupPath = table->field("BAK_PATH");
+      if (found.ok() && *found == engine::SeekOutcome::Found && backupPath != nullptr) {
         *maintained = true;
-        std::string_view raw = table->field("BAK_PATH")->raw();
+        std::string_view raw = backupPath->raw();
         path = std::string(dbtool::text::withoutLeadingBlanks(dbtool::text::withoutTrailingBlanks(raw)));
         path = path.substr(0, kBackupPathWidth);
       }

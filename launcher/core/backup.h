@@ -17,7 +17,7 @@
 namespace launcher {
 
 enum class BackupOutcome {
-  NotMaintained,      // no SYS_MAST.CDX or no settings record: "請先進行檔案維護作業。"
+  NotMaintained,      // no SYS_MAST.CDX, no settings record or no BAK_PATH field: "請先進行檔案維護作業。"
   NoBackupPath,       // BAK_PATH blank: "備份路徑尚未設定。"
   Declined,           // the user answered No: nothing changed
   BadBackupDirectory, // BAK_PATH names no writable directory: a warning naming it

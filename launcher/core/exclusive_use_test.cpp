@@ -4,6 +4,7 @@
 #include "dbtool/legacy_report.h"
 #include "dbtool/legacy_tables.h"
 #include "launcher/core/data_files.h"
+#include "launcher/core/header_repair.h"
 #include "launcher/core/table_file_probe.h"
 #include "launcher/core/texts.h"
 
@@ -33,15 +34,30 @@ int ExclusiveUseTest::run() {
     const std::string fileName = entry.name.substr(0, 8) + ".dbf";
     if (!files::exists(m_dataDirectory, fileName)) continue;
     const std::string path = files::resolve(m_dataDirectory, fileName);
+    if (!isRegularFileOrMissing(path)) {
+      reason = describeNotAFile(path);
+      m_failedFile = fileName;
+      failed = true;
+      break;
+    }
+    // The header first: the count a crash left wrong is repaired (and any
+    // bytes cut from the end set aside) before the table is opened.
+    const HeaderRepair repair = repairTableHeader(path, files::upperCase(entry.name));
+    if (repair.state == HeaderRepair::State::Repaired) msg(0, repair.notice.c_str(), nullptr);
+    if (repair.state == HeaderRepair::State::Damaged || repair.state == HeaderRepair::State::Failed) {
+      reason = repair.error;
+      m_failedFile = fileName;
+      failed = true;
+      break;
+    }
     const TableFileProbe probe = probeTableFile(path);
-    if (probe.state == TableFileState::Truncated || probe.state == TableFileState::NotATable) {
-      // No header repair over a file that is not a sound table.
+    if (probe.state == TableFileState::Truncated || probe.state == TableFileState::NotATable ||
+        probe.state == TableFileState::NotAFile) {
       reason = describeTableFileState(probe.state);
       m_failedFile = fileName;
       failed = true;
       break;
     }
-    (void)checkDbfHeader(code, path.c_str());
     DATA4St* table = nullptr;
     if (d0use_excl(&code, &table, path.c_str()) < 0 || table == nullptr) {
       m_failedFile = fileName;

@@ -4,11 +4,14 @@
 // It first deletes the leftovers of interrupted runs: every file of the data
 // directory whose name begins with "#" (temporary tables and their claim
 // files, "#*.*" with the old system's wildcard meaning). Then, for each
-// registered table whose data file exists, it checks the file is a sound
-// table, repairs its header record count (checkDbfHeader) and opens it
-// exclusively; missing data files are passed over.
-// A data file shorter than its header says (a truncated table) or not a
-// table at all fails the test without any repair being written.
+// registered table whose data file exists, it repairs its header record
+// count (header_repair.h: a count that is too low or too high, bytes after
+// the last record set aside; what it did is shown as a warning), checks the
+// file is a sound table, and opens it exclusively; missing data files are
+// passed over.
+// A path that is not a regular file, a header whose lengths cannot be right,
+// or a data file the engine refuses (or whose descriptors are damaged)
+// fails the test, and nothing of it is written.
 #pragma once
 
 #include <string>

@@ -7,7 +7,9 @@
 
 #include "dbtool/legacy_tables.h"
 #include "launcher/core/data_files.h"
+#include "launcher/core/header_repair.h"
 #include "launcher/core/index_drop.h"
+#include "launcher/core/index_soundness.h"
 #include "launcher/core/structure_upgrade.h"
 #include "launcher/core/table_check.h"
 #include "launcher/core/table_file_probe.h"
@@ -51,19 +53,42 @@ void filPack::pause() const {
   if (m_pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_pauseMs));
 }
 
+int filPack::checkFiles() {
+  for (const char* extension : {".dbf", ".cdx"}) {
+    const std::string path = dataFile(extension);
+    if (!isRegularFileOrMissing(path)) {
+      m_errorText = describeNotAFile(path);
+      return -1;
+    }
+  }
+  // The count first: a forced run (the exclusive-use test failed) must not
+  // copy or index only the records a wrong count names.
+  const HeaderRepair repair = repairTableHeader(dataFile(".dbf"), tableName());
+  switch (repair.state) {
+    case HeaderRepair::State::Sound: break;
+    case HeaderRepair::State::Repaired: m_notice = repair.notice; break;
+    case HeaderRepair::State::InUse:
+    case HeaderRepair::State::Damaged:
+    case HeaderRepair::State::Failed: m_errorText = repair.error; return -1;
+  }
+  // A data file that is not a sound table is left exactly as it is.
+  const TableFileProbe probe = probeTableFile(dataFile(".dbf"));
+  if (probe.state == TableFileState::Truncated || probe.state == TableFileState::NotATable ||
+      probe.state == TableFileState::NotAFile) {
+    m_errorText = describeTableFileState(probe.state) + tableName() + "\n" + probe.detail;
+    return -1;
+  }
+  return 0;
+}
+
 int filPack::run(char mode) {
   m_errorText.clear();
+  m_notice.clear();
   m_cancelled = false;
   keep(nullptr, nullptr);
   if (mode != '3' && mode != '4' && mode != '5' && mode != '6') return -1;
   if (m_entry.check == nullptr) return -1;
-
-  // A data file that is not a sound table is left exactly as it is.
-  const TableFileProbe probe = probeTableFile(dataFile(".dbf"));
-  if (probe.state == TableFileState::Truncated || probe.state == TableFileState::NotATable) {
-    m_errorText = describeTableFileState(probe.state) + tableName() + "\n" + probe.detail;
-    return -1;
-  }
+  if (checkFiles() != 0) return -1;
 
   Code4& handle = code();
   const int savedAutoOpen = handle.autoOpen();
@@ -87,6 +112,11 @@ int filPack::runIndexMode(char mode) {
   if (mode == '3' || mode == '6') {
     m_progress.status("del " + files::join(dir, m_entry.name + ".cdx"));
     if (dropIndex(*this) != 0) return -1;
+    // Nothing is called deleted that is still there.
+    if (files::exists(dir, m_entry.name + ".cdx")) {
+      m_errorText = "del " + files::resolve(dir, m_entry.name + ".cdx") + cpText(" 失敗!");
+      return -1;
+    }
   }
   (void)files::changeDirectory(dir);
   if (!files::exists(dir, m_entry.name + ".cdx")) m_progress.status("REBUILDING......");
@@ -102,8 +132,25 @@ int filPack::listTags(char mode) {
   DATA4St* table = nullptr;
   if (mode == '4') {
     (void)m_entry.check(kCheckOnly, *this);
+    // An index that fails its own check is rebuilt before it is listed; one
+    // that cannot be opened at all is left to the open below to report.
+    if (files::exists(m_entry.directory, m_entry.name + ".cdx")) {
+      auto problem = indexProblem(dataFile(".dbf"), dataFile(".cdx"));
+      if (problem.ok() && !problem->empty()) {
+        m_progress.status(cpText("檢查索引檔鍵值....") + m_entry.name + cpText("(不符)") + " " + *problem);
+        m_progress.alert();
+        m_progress.status("REBUILDING......");
+        if (rebuildIndex(*this) != 0) {
+          handle.setAccessMode(0);
+          return -1;
+        }
+      }
+    }
     handle.setAccessMode(1);
-    if (d0use_excl(&handle, &table, dataFile(".dbf").c_str()) != 0 || table == nullptr) return -1;
+    if (d0use_excl(&handle, &table, dataFile(".dbf").c_str()) != 0 || table == nullptr) {
+      m_errorText = cpText("NET_USE失敗!") + tableName();
+      return -1;
+    }
     auto index = table->openIndex(dataFile(".cdx"));
     if (!index.ok()) {
       m_errorText = cpText("索引檔無法開啟!") + tableName() + "\n" + index.status().message();
@@ -111,7 +158,10 @@ int filPack::listTags(char mode) {
       return -1;
     }
   } else {
-    if (m_entry.check(kKeepOpen, *this) != 0) return -1;
+    if (m_entry.check(kKeepOpen, *this) != 0) {
+      m_errorText = cpText("CHK_FIL 失敗!") + m_entry.name;
+      return -1;
+    }
     table = keptTable();
     keep(nullptr, nullptr);
   }

@@ -8,10 +8,17 @@
 // and keeps the worker, its engine handle and its progress display for the
 // whole loop.
 // Invariants:
-//  - before a mode touches anything it checks that the data file, when
-//    present, is a sound table (table_file_probe.h); a data file that is not
-//    a table, or is shorter than its header says, ends the run with an error
-//    text naming the reason, and nothing is changed;
+//  - before a mode touches anything it checks, in this order, that the data
+//    and index file paths hold regular files (or nothing), repairs the data
+//    file's header record count (header_repair.h; what it did is left in
+//    notice()), and checks that the data file is a sound table with
+//    descriptors an xBase program writes (table_file_probe.h). A path that
+//    is not a file, a header that cannot be repaired, or a data file that is
+//    not a sound table ends the run with an error text naming the reason,
+//    and nothing of the table is changed;
+//  - an index that fails its own check against the records
+//    (index_soundness.h) is rebuilt by mode "4" as by the index check of
+//    mode "5"; one the engine cannot open with its table is reported;
 //  - an index is dropped only while the table is held exclusively, and the
 //    data file's production-index flag is cleared before the index file is
 //    removed (see table_check.h for why);
@@ -37,11 +44,13 @@ class filPack : public CheckHost {
 
   // The table of the next run: names, skip flag, check procedure, directory.
   void setEntry(const RegisterEntry& entry);
-  // Runs mode '3', '4', '5' or '6'; 0 or -1 (errorText() says why; it stays
-  // empty for failures the index modes report by their result alone).
+  // Runs mode '3', '4', '5' or '6'; 0 or -1 (errorText() says why).
   int run(char mode);
 
   const std::string& errorText() const { return m_errorText; }
+  // What the header repair of the last run did, for the user (empty when it
+  // had nothing to report); active code page.
+  const std::string& notice() const { return m_notice; }
   // Set when a check inside the run read the user's cancel request.
   bool cancelled() const { return m_cancelled; }
   // Pause after each listed tag and after closing in modes "3" and "4" (the
@@ -63,6 +72,7 @@ class filPack : public CheckHost {
   bool checkCancel();
 
  private:
+  int checkFiles();
   int runIndexMode(char mode);
   int listTags(char mode);
   void pause() const;
@@ -71,6 +81,7 @@ class filPack : public CheckHost {
   std::string m_temporaryDirectory;
   RegisterEntry m_entry;
   std::string m_errorText;
+  std::string m_notice;
   bool m_cancelled = false;
   int m_pauseMs = 100;
 };

@@ -11,6 +11,17 @@
 // Cancel: the request is consumed by whichever check reads it first. The
 // check before each table ends the loop; a check inside the worker ends only
 // that table's run and the loop goes on.
+// Invariants:
+//  - nothing is touched (no leftover removed, no header repaired) unless the
+//    data directory's TEMP is missing or a real directory inside it (not a
+//    symbolic link, not a file): maintenance works only there;
+//  - "作業完成!" is shown only when every table was done; otherwise the run
+//    ends with "作業未完成!" and the tables left behind (failed, or not
+//    reached after a cancel);
+//  - options 1 and 2 put the upgrade mark (settings_record.h) in place
+//    before the loop and write the new version into the settings record,
+//    and remove the mark, only when every table reached the schema; so the
+//    data version check fails after any run that did not complete.
 #pragma once
 
 #include <string>
@@ -32,9 +43,18 @@ struct MaintenanceOutcome {
   // The loop ended early on the user's cancel.
   bool stopped = false;
   // Upper-case names of the tables whose run failed, with the error text
-  // shown for each (options 1 and 2; options 3 and 4 only for a data file
-  // that is not a sound table).
+  // shown for each (options 1 and 2; options 3 and 4 for a table they could
+  // not work on: not a sound table, an index that could not be rebuilt).
   std::vector<std::string> failedTables;
+  // Upper-case names of the tables the loop did not reach (after a cancel).
+  std::vector<std::string> notReached;
+  // Options 1 and 2: the settings record was written with the new version.
+  bool settingsWritten = false;
+
+  // Every table was done (and, for options 1 and 2, the version written).
+  bool completed(bool upgrade) const {
+    return ran && !stopped && failedTables.empty() && notReached.empty() && (!upgrade || settingsWritten);
+  }
 };
 
 class FileMaintenance {
@@ -48,14 +68,22 @@ class FileMaintenance {
   // Pause of the index listing (filPack::setPauseMs); tests set 0.
   void setPauseMs(int ms) { m_pauseMs = ms; }
 
-  // Runs one press of "開始". Shows "強制執行？" (Questions) when the
-  // exclusive-use test fails, "TEMP目錄存取失敗!,作業中止。" when TEMP is
-  // unusable, each failing table's error text, and "作業完成!" at the end.
+  // Runs one press of "開始". Shows "TEMP目錄存取失敗!,作業中止。" when TEMP
+  // is unusable, "強制執行？" (Questions) when the exclusive-use test fails,
+  // each header repair's notice and each failing table's error text, and at
+  // the end "作業完成!" or "作業未完成!" with the tables left behind.
   // The current directory is the data directory afterwards.
   MaintenanceOutcome run(MaintenanceOption option);
 
+  // Upgrade options (1, 2): the ones that write the data version.
+  static bool upgrades(MaintenanceOption option);
+
+  // True when the data directory's TEMP is missing or a directory of its
+  // own (no symbolic link, no file); checked before anything is touched.
+  static bool temporaryDirectoryAcceptable(const std::string& dataDirectory);
   // Full path of the data directory's TEMP, made when missing; empty (and
-  // nothing shown) when it cannot be made or entered.
+  // nothing shown) when it cannot be made or entered, or is not a directory
+  // of its own inside the data directory.
   static std::string prepareTemporaryDirectory(const std::string& dataDirectory);
 
  private:

@@ -6,6 +6,7 @@
 #include "engine/table.h"
 #include "launcher/core/data_files.h"
 #include "launcher/core/index_drop.h"
+#include "launcher/core/index_soundness.h"
 #include "launcher/core/production_index_flag.h"
 #include "launcher/core/table_check.h"
 #include "launcher/core/texts.h"
@@ -66,18 +67,23 @@ int IndexCheck::run() {
         return -1;
       }
       if (compareWithTemplate(&rebuild) != 0) return -1;
+      if (!rebuild) {
+        // The right tags, but do they hold what the records give?
+        auto problem = indexProblem(w.dataFile(".dbf"), w.dataFile(".cdx"));
+        if (!problem.ok()) {
+          w.setError(cpText("索引檔無法開啟!") + w.tableName() + "\n" + problem.status().message());
+          return -1;
+        }
+        if (!problem->empty()) {
+          rebuild = true;
+          progress.status(prefix + name + cpText("(不符)") + " " + *problem);
+          progress.alert();
+        }
+      }
     }
   }
 
-  if (rebuild) {
-    (void)files::changeDirectory(dataDir);
-    if (dropIndex(w) != 0) return -1;
-    if (w.entry().check(kCheckOnly, w) != 0) {
-      w.setError(cpText("CHK_FIL 失敗!") + name);
-      (void)files::changeDirectory(dataDir);
-      return -1;
-    }
-  }
+  if (rebuild && rebuildIndex(w) != 0) return -1;
   (void)files::changeDirectory(dataDir);
   return 0;
 }

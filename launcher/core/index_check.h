@@ -5,7 +5,9 @@
 // flag is clear (an index left by an interrupted run, see
 // production_index_flag.h); the live index has no tag or another number of
 // tags; a pair of tags differs in name, filter, key expression, or in the
-// descending or unique flag.
+// descending or unique flag; or the index fails its own check against the
+// records (index_soundness.h: pages, order, one entry per record that
+// passes the filter, with its key), as dbfcheck would find it.
 // An index file the engine cannot read with its table (damaged, or the index
 // of another table) is reported and left alone: the run fails with
 // "索引檔無法開啟!" and the reason; option 3 replaces such an index.

@@ -4,6 +4,7 @@
 #include "dbtool/legacy_tables.h"
 #include "launcher/core/data_files.h"
 #include "launcher/core/production_index_flag.h"
+#include "launcher/core/table_check.h"
 #include "launcher/core/texts.h"
 
 namespace launcher {
@@ -39,6 +40,19 @@ int dropIndex(filPack& worker) {
     handle.engine().forget(held);
   }
   return result;
+}
+
+int rebuildIndex(filPack& worker) {
+  const std::string& dir = worker.entry().directory;
+  (void)files::changeDirectory(dir);
+  if (dropIndex(worker) != 0) return -1;
+  const int built = worker.entry().check(kCheckOnly, worker);
+  (void)files::changeDirectory(dir);
+  if (built != 0) {
+    worker.setError(cpText("CHK_FIL 失敗!") + worker.entry().name);
+    return -1;
+  }
+  return 0;
 }
 
 }  // namespace launcher

@@ -1,9 +1,14 @@
 // settings_record.cpp: see settings_record.h.
 #include "launcher/core/settings_record.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "dbtool/legacy_settings.h"
 #include "dbtool/legacy_tables.h"
+#include "dbtool/startup_settings.h"
 #include "dbtool/text/fixed_width.h"
+#include "engine/file.h"
 #include "engine/table.h"
 #include "launcher/core/data_files.h"
 #include "launcher/core/texts.h"
@@ -15,7 +20,6 @@ namespace {
 
 constexpr const char* kSettingsKey = "001";
 constexpr std::size_t kVersionWidth = 5;
-constexpr int kLockAttempts = 100;  // x the engine's pause between tries (100 ms)
 
 engine::Status assignText(engine::Table& table, const char* fieldName, std::string_view text) {
   engine::Field* field = table.field(fieldName);
@@ -23,9 +27,20 @@ engine::Status assignText(engine::Table& table, const char* fieldName, std::stri
   return field->assign(dbtool::text::fitToWidth(text, static_cast<std::size_t>(field->width())));
 }
 
+// A text field's value, or nothing when the table has no such field.
+std::optional<std::string_view> fieldText(engine::Table& table, const char* fieldName) {
+  const engine::Field* field = table.field(fieldName);
+  if (field == nullptr) return std::nullopt;
+  return field->raw();
+}
+
 // The first five characters of a version text, padded with blanks.
 std::string versionKey(std::string_view text) {
   return dbtool::text::fitToWidth(text.substr(0, std::min(text.size(), kVersionWidth)), kVersionWidth);
+}
+
+bool sameVersion(std::optional<std::string_view> stored, std::string_view program) {
+  return stored.has_value() && versionKey(program) == stored->substr(0, kVersionWidth);
 }
 
 }  // namespace
@@ -37,13 +52,15 @@ bool SettingsRecord::update(const InstallationTexts& installation) const {
   // A station holding the record's lock must not hold up the end of a
   // maintenance run for ever (nor a script): after about ten seconds the
   // record keeps its old values, as with any failed write.
-  code.setLockAttempts(kLockAttempts);
+  const int delayMs = std::max(1, code.engine().settings().lockDelayMs);
+  code.setLockAttempts(std::max(1, m_lockWaitMs / delayMs));
   const std::string customer(dbtool::text::withoutLeadingBlanks(dbtool::text::withoutTrailingBlanks(cus_str)));
   const std::string footer = customer + cpText("，詳背面說明。");
   const std::string header = cpText("97年度光明燈報名單");
 
   bool written = false;
-  engine::Table* table = code.engine().open(files::resolve(m_dataDirectory, std::string(schema::kSettingsTable) + ".dbf"));
+  engine::Table* table =
+      code.engine().open(files::resolve(m_dataDirectory, std::string(schema::kSettingsTable) + ".dbf"));
   engine::Tag* tag = table == nullptr ? nullptr : table->tag(schema::kSettingsTable);
   if (tag != nullptr) {
     table->select(tag);
@@ -60,41 +77,68 @@ bool SettingsRecord::update(const InstallationTexts& installation) const {
       if (st.ok()) st = assignText(*table, "TRACE_STR", installation.traceText);
       if (st.ok()) st = assignText(*table, "CUS_STR", cus_str);
       if (st.ok()) st = assignText(*table, "MASTER_ID", installation.installationId);
-      if (st.ok() && (!exists || dbtool::text::isBlank(table->field("PAGE_HDR")->raw())))
-        st = assignText(*table, "PAGE_HDR", header);
-      if (st.ok() && (!exists || dbtool::text::isBlank(table->field("PAGE_FTR")->raw())))
-        st = assignText(*table, "PAGE_FTR", footer);
+      for (const char* text : {"PAGE_HDR", "PAGE_FTR"}) {
+        const auto current = fieldText(*table, text);
+        if (st.ok() && !current) st = engine::Status::notFound(engine::kErrFieldName, std::string("no field ") + text);
+        if (st.ok() && (!exists || dbtool::text::isBlank(*current)))
+          st = assignText(*table, text, std::string_view(text) == "PAGE_HDR" ? header : footer);
+      }
       if (st.ok()) st = exists ? table->write() : table->append();
       written = st.ok();
     }
+    // What could not be written is dropped here, so that closing the table
+    // does not wait for the lock a second time (nor write half a record).
+    if (!written) (void)table->refreshRecord();
   }
   (void)code.closeAll();
   (void)files::changeDirectory(m_dataDirectory);
   return written;
 }
 
-bool SettingsRecord::dataVersionMatches() const {
+DataVersion SettingsRecord::checkDataVersion() const {
+  const std::string name(schema::kSettingsTable);
+  // Nothing can be done in a directory that takes no writes: saying that
+  // the versions differ would send the user to a maintenance that fails.
+  if (!dbtool::isReadWriteDirectory(m_dataDirectory)) return DataVersion::NotWritable;
+  for (const char* extension : {".dbf", ".cdx"}) {
+    const std::string path = files::resolve(m_dataDirectory, name + extension);
+    if (engine::io::exists(path) && !engine::io::File::open(path, engine::io::OpenMode::ReadWrite).ok())
+      return DataVersion::NotWritable;
+  }
+
   Code4 code;
   d0init(code);
   code.setAutoOpen(1);
   (void)files::changeDirectory(m_dataDirectory);
   bool matches = false;
-  const std::string name(schema::kSettingsTable);
-  if (files::exists(m_dataDirectory, name + ".cdx")) {
+  if (!files::exists(m_dataDirectory, kUpgradeMark) && files::exists(m_dataDirectory, name + ".cdx")) {
     code.setErrOpen(0);
     engine::Table* table = code.engine().open(files::resolve(m_dataDirectory, name + ".dbf"));
     engine::Tag* tag = table == nullptr ? nullptr : table->tag(schema::kSettingsTable);
     if (tag != nullptr) {
       table->select(tag);
-      if (table->top().ok() && !table->eof()) {
-        matches = versionKey(version_no) == table->field("ELS_VER")->raw().substr(0, kVersionWidth) &&
-                  versionKey(private_no) == table->field("PRI_VER")->raw().substr(0, kVersionWidth);
-      }
+      if (table->top().ok() && !table->eof())
+        matches = sameVersion(fieldText(*table, "ELS_VER"), version_no) &&
+                  sameVersion(fieldText(*table, "PRI_VER"), private_no);
     }
   }
   (void)code.closeAll();
   (void)files::changeDirectory(m_dataDirectory);
-  return matches;
+  return matches ? DataVersion::Matches : DataVersion::Differs;
+}
+
+bool SettingsRecord::markUpgradeStarted() const {
+  const std::string path = files::join(m_dataDirectory, kUpgradeMark);
+  auto mark = engine::io::File::open(path, engine::io::OpenMode::CreateTruncate);
+  if (!mark.ok() || !mark->sync().ok()) return false;
+  mark->close();
+  return files::syncDirectory(m_dataDirectory).ok();
+}
+
+bool SettingsRecord::markUpgradeCompleted() const {
+  if (!engine::io::removeFile(files::resolve(m_dataDirectory, kUpgradeMark)).ok()) return false;
+  (void)files::syncDirectory(m_dataDirectory);
+  return !files::exists(m_dataDirectory, kUpgradeMark);
 }
 
 }  // namespace launcher

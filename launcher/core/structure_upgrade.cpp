@@ -9,6 +9,7 @@
 #include "dbtool/record_copy.h"
 #include "dbtool/temporary_names.h"
 #include "engine/file.h"
+#include "launcher/core/conversion_loss.h"
 #include "launcher/core/data_files.h"
 #include "launcher/core/index_check.h"
 #include "launcher/core/production_index_flag.h"
@@ -194,13 +195,18 @@ StructureUpgrade::Rebuild StructureUpgrade::rebuildTable() {
   handle.setErrFieldName(0);
 
   bool cancelled = false;
-  engine::Status copied = copyRecords(*live, *target, &cancelled);
+  std::string loss;
+  engine::Status copied = copyRecords(*live, *target, &cancelled, &loss);
   closeTable(handle, live);
   const engine::Status closed = target->close();
   handle.engine().forget(target);
   if (copied.ok()) copied = closed;
   if (!copied.ok()) {
     w.setError(copy.dataPath() + cpText(" 失敗!") + "\n" + copied.message());
+    return Rebuild::Failed;
+  }
+  if (!loss.empty()) {
+    w.setError(cpText("欄位資料無法完整轉換,資料檔未更新!") + "\n" + loss);
     return Rebuild::Failed;
   }
   if (cancelled || w.checkCancel()) {
@@ -231,18 +237,19 @@ StructureUpgrade::Rebuild StructureUpgrade::rebuildTable() {
   return Rebuild::Replaced;
 }
 
-engine::Status StructureUpgrade::copyRecords(DATA4St& live, DATA4St& target, bool* cancelled) {
+engine::Status StructureUpgrade::copyRecords(DATA4St& live, DATA4St& target, bool* cancelled, std::string* loss) {
   // Field pairs by name, from the live table's last field to its first.
   struct Pair {
     engine::Field* to;
     const engine::Field* from;
+    bool mayLose;
   };
   std::vector<Pair> pairs;
   for (int i = live.fieldCount(); i >= 1; --i) {
     const engine::Field* from = live.field(i);
     if (from->type() == '0') continue;  // the hidden null-flag field belongs to its own table
     const int number = target.fieldNumber(from->name());
-    if (number != 0) pairs.push_back({target.field(number), from});
+    if (number != 0) pairs.push_back({target.field(number), from, conversionMayLose(*target.field(number), *from)});
   }
   const std::uint32_t count = live.recordCount();
   for (std::uint32_t record = 1; record <= count; ++record) {
@@ -250,9 +257,15 @@ engine::Status StructureUpgrade::copyRecords(DATA4St& live, DATA4St& target, boo
     ENGINE_RETURN_IF_ERROR(target.appendStart());
     target.blank();
     for (const Pair& p : pairs) {
-      // A value the new field cannot hold is stored as the engine's
-      // assignment leaves it, as a field-by-field copy always did.
-      (void)dbtool::copyField(*p.to, *p.from);
+      const engine::Status assigned = dbtool::copyField(*p.to, *p.from);
+      if (!p.mayLose && assigned.ok()) continue;
+      // A value the new field cannot hold whole stops the rebuild: the live
+      // table stays as it was, and the user learns where.
+      const std::string what = conversionLoss(*p.to, *p.from, assigned);
+      if (what.empty()) continue;
+      *loss = m_worker.tableName() + cpText(" 欄位 ") + p.from->name() + cpText(" 第 ") + std::to_string(record) +
+              cpText(" 筆: ") + what;
+      return engine::Status::success();
     }
     if (live.deleted()) target.markDeleted();
     ENGINE_RETURN_IF_ERROR(target.append());

@@ -9,17 +9,23 @@
 //      claimed in the data directory) and clear its production-index flag;
 //   2. append every live record, from the first to the last, deleted ones
 //      included and marked deleted again, fields moved by name with the
-//      engine's conversions;
+//      engine's conversions; a value that would not arrive whole (a number
+//      too wide, a character split, conversion_loss.h) stops the rebuild
+//      with a message naming table, field and record;
 //   3. close and sync the copy, then rename it over the live data file in
 //      one step (the old file stays whole until then) and sync the
 //      directory;
 //   4. remove the old index file.
+// A table whose field descriptors are damaged rather than old
+// (descriptor_check.h) never gets here: the worker refuses it first.
 // Invariant (no data lost): until step 3 the live table is untouched; after
 // it the live data file is the complete new table, and its flag is clear, so
 // any index beside it is rebuilt by the index check (of this run or, after a
 // crash, of the next). Leftover "#*" files are removed by the next
 // exclusive-use test.
 #pragma once
+
+#include <string>
 
 #include "launcher/core/fil_pack.h"
 
@@ -36,7 +42,9 @@ class StructureUpgrade {
   int buildTemplate();
   int compareStructures(bool* differ);
   Rebuild rebuildTable();
-  engine::Status copyRecords(DATA4St& live, DATA4St& target, bool* cancelled);
+  // Stops at the first value the new field cannot hold whole, with *loss
+  // naming table, field and record (conversion_loss.h).
+  engine::Status copyRecords(DATA4St& live, DATA4St& target, bool* cancelled, std::string* loss);
 
   filPack& m_worker;
 };

@@ -1,11 +1,14 @@
 // table_file_probe.cpp: see table_file_probe.h.
 #include "launcher/core/table_file_probe.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 #include "engine/engine.h"
 #include "engine/file.h"
 #include "engine/table.h"
+#include "launcher/core/descriptor_check.h"
 #include "launcher/core/texts.h"
 
 namespace launcher {
@@ -41,13 +44,20 @@ bool countReachesPastEnd(const std::string& path) {
 TableFileProbe probeTableFile(const std::string& path) {
   TableFileProbe probe;
   if (!engine::io::exists(path)) return probe;
+  if (!isRegularFileOrMissing(path)) {
+    probe.state = TableFileState::NotAFile;
+    probe.detail = path;
+    return probe;
+  }
   engine::Engine handle;
   handle.settings().readOnly = true;
   handle.settings().autoOpen = false;
   handle.settings().errOpen = false;
   auto opened = handle.openTable(path);
   if (opened.ok()) {
-    probe.state = TableFileState::Sound;
+    const std::string damage = descriptorDamage(**opened);
+    probe.state = damage.empty() ? TableFileState::Sound : TableFileState::NotATable;
+    if (!damage.empty()) probe.detail = path + ": " + damage;
     (void)handle.closeAll();
     return probe;
   }
@@ -69,8 +79,17 @@ std::string describeTableFileState(TableFileState state) {
     case TableFileState::InUse: return cpText("資料檔使用中!");
     case TableFileState::Truncated: return cpText("資料檔長度不足,可能已損壞!");
     case TableFileState::NotATable: return cpText("資料檔格式有問題!");
+    case TableFileState::NotAFile: return cpText("資料檔不是一般檔案,無法處理!");
   }
   return {};
 }
+
+bool isRegularFileOrMissing(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return ::lstat(path.c_str(), &st) != 0;  // a dangling link is not missing
+  return S_ISREG(st.st_mode);
+}
+
+std::string describeNotAFile(const std::string& path) { return path + cpText(" 不是一般檔案,無法處理!"); }
 
 }  // namespace launcher

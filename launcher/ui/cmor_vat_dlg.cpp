@@ -106,7 +106,14 @@ void CMOR_VATDlg::startBackOffice() {
   try {
     prc_init1(".\\MOR_VATDlg", 1473);
     enterDataDirectory();
-    if (!launcher::SettingsRecord(default_dir).dataVersionMatches()) {
+    const launcher::DataVersion version = launcher::SettingsRecord(default_dir).checkDataVersion();
+    if (version == launcher::DataVersion::NotWritable) {
+      // File maintenance could not help: it writes the same directory.
+      dbtool::messageBox().show(dbtool::BoxKind::Exclamation,
+                                dbtool::fromUtf8("資料目錄無法寫入!") + "\n" + std::string(default_dir));
+      return;
+    }
+    if (version != launcher::DataVersion::Matches) {
       dbtool::messageBox().show(dbtool::BoxKind::Information,
                                 dbtool::fromUtf8("資料版本不一致\n請先進行【檔案維護】之【更版】作業!"));
       openFileMaintenance();

@@ -2,7 +2,9 @@
 // picture and name, and the system's functions as buttons:
 //   btnQmt      "1.晴禾"         data version check, then the back-office
 //                                program QMT_EXT (file maintenance first when
-//                                the data version does not match)
+//                                the data version does not match; only a
+//                                message when the data directory cannot be
+//                                written)
 //   btnNetwork  "2.連線及更版"   not available in this version (a message)
 //   btnFilPack  "4.檔案維護作業" the file-maintenance window (FilPackDlg)
 //   btnCapture  "5.傳回劃面"     not available in this version (a message)

@@ -2,13 +2,16 @@
 // directory made current, the launcher's version block and library settings,
 // a scripted message box, a progress display that records every status (and
 // presses "取消" on a chosen status), scripted questions, the table register,
-// and helpers to build tables in old layouts and read files back.
+// helpers to build tables in old layouts and read files back, and to run the
+// built programs (qmt-admin, dbfcheck).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -47,6 +50,8 @@ class RecordingProgressFactory : public launcher::ProgressFactory {
   void pressCancelOn(std::string utf8Text, int occurrence = 1) {
     m_cancelText = std::move(utf8Text);
     m_cancelOccurrence = occurrence;
+    m_seen = 0;
+    m_pressed = false;
   }
   bool sawStatus(const std::string& utf8Part) const {
     for (const auto& s : statuses)
@@ -138,6 +143,12 @@ struct Row {
   bool operator==(const Row&) const = default;
 };
 
+inline void PrintTo(const Row& row, std::ostream* os) {
+  *os << (row.deleted ? "*{" : "{");
+  for (const auto& [name, value] : row.values) *os << name << "=" << value << " ";
+  *os << "}";
+}
+
 // Creates `path` with the given fields, tags and rows (a missing value stays
 // blank), then closes it.
 inline void makeTable(const std::string& path, const std::vector<engine::FieldSpec>& fields,
@@ -218,6 +229,31 @@ inline std::vector<long> keysPerTag(const std::string& dataPath) {
   (void)e.closeAll();
   return out;
 }
+
+// One run of a built program (qmt-admin, dbfcheck): exit status and what it
+// printed on standard output and error.
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;
+  bool says(const std::string& text) const { return output.find(text) != std::string::npos; }
+};
+
+// Runs build/bin/`program` with `arguments` (a shell command line; standard
+// input from /dev/null, so nothing waits for an answer).
+inline ProgramRun runProgram(const std::string& program, const std::string& arguments) {
+  ProgramRun r;
+  const std::string command = testsupport::binDir() + "/" + program + " " + arguments + " 2>&1 </dev/null";
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+  const int status = ::pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// dbfcheck's exit status for a table: 0 sound, 1 inconsistent, 2 unreadable.
+inline int dbfcheckStatus(const std::string& tablePath) { return runProgram("dbfcheck", tablePath).exitCode; }
 
 inline long liveRecords(const std::vector<Row>& rows) {
   long n = 0;

@@ -51,9 +51,11 @@ TAG4St* order1(DATA4St* data, const char* tagName);
 int get_are1(Code4* code, const char* alias);
 // Open data files plus open index files.
 int cal_open2(Code4* code);
-// Record count check and repair of a table file: 0 consistent or repaired
-// (or the file cannot be opened), 1 inconsistent in read-only mode (nothing
-// written), a negative engine error value otherwise.
+// Record count check and repair of a table file (record_count_repair.h): 0
+// consistent or repaired (or the file cannot be opened), 1 inconsistent in
+// read-only mode or while another program has the table open (nothing, or
+// only a raised count, written), a negative engine error value otherwise. A
+// lowered count or bytes set aside are written to the engine's error log.
 short checkDbfHeader(Code4& code, const char* fileName);
 
 void top1(DATA4St* data, const char* sourceFile, unsigned line);

@@ -1,7 +1,8 @@
 // backup_test.cpp: the backup into DBF.ZIP with the project's archiver:
 // archive contents listed and compared byte for byte, the archive path with
 // and without a trailing separator, "No" and every failure leaving the old
-// archive as it was, and the archiver's own command line.
+// archive as it was, a settings record without its BAK_PATH field, and the
+// archiver's own command line.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <zip.h>
@@ -168,6 +169,21 @@ TEST_F(BackupTest, WithoutSettingsOrBackupPathOnlyAWarningIsShown) {
   EXPECT_EQ(backup(), BackupOutcome::NotMaintained);
   EXPECT_EQ(shownTexts(), std::vector<std::string>{"請先進行檔案維護作業。\n"});
   EXPECT_TRUE(questions.asked.empty());
+}
+
+// A SYS_MAST whose BAK_PATH field name a damaged byte changed: a warning
+// that sends the user to file maintenance, no crash, nothing archived.
+TEST_F(BackupTest, ASettingsRecordWithoutBackupPathFieldOnlyWarns) {
+  std::vector<engine::FieldSpec> fields = schema::findTable("SYS_MAST")->fields;
+  for (auto& f : fields)
+    if (f.name == "BAK_PATH") f.name = "BAK_PATX";
+  makeTable(table("SYS_MAST"), fields, schema::findTable("SYS_MAST")->tags,
+            {{false, {{"SEQ_NO", "001"}, {"BAK_PATX", backupDir()}}}});
+  questions.answer(true);
+  EXPECT_EQ(backup(), BackupOutcome::NotMaintained);
+  EXPECT_EQ(shownTexts(), std::vector<std::string>{"請先進行檔案維護作業。\n"});
+  EXPECT_TRUE(questions.asked.empty());
+  EXPECT_FALSE(launcher::files::exists(backupDir(), "DBF.ZIP"));
 }
 
 TEST(Pkzip, AddsMatchingFilesWhateverTheirCaseAndReplacesEntries) {

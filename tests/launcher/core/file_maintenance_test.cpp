@@ -214,21 +214,39 @@ TEST_F(FileMaintenanceTest, Option4ChangesNothingAndListsEveryTag) {
   EXPECT_TRUE(progress.sawStatus("索引 ＯＫ！"));
 }
 
+// A cancel read inside a table's run ends that run only; the run as a whole
+// did not complete, so the new version is not written.
 TEST_F(FileMaintenanceTest, CancelInsideATableEndsThatTableAndTheLoopGoesOn) {
-  // DRV_MAST (second in the register) and PRD_MAST (third) in an old layout.
-  makeTable(table("DRV_MAST"), {{"D_NO", 'C', 3, 0}}, {}, {{false, {{"D_NO", "001"}}}});
-  makeTable(table("PRD_MAST"), {{"P_NO", 'C', 4, 0}}, {}, {{false, {{"P_NO", "A001"}}}});
-  // The worker's check after the structure comparison of the second table
-  // reads the press.
-  progress.pressCancelOn("檢查資料庫欄位....", 2);
-  const launcher::MaintenanceOutcome outcome = maintain(MaintenanceOption::Upgrade);
-  EXPECT_FALSE(outcome.stopped);
-  EXPECT_EQ(outcome.failedTables, std::vector<std::string>{"DRV_MAST"});
-  EXPECT_TRUE(shown("使用者中止作業!"));
-  EXPECT_EQ(readRows(table("DRV_MAST")).front().values.size(), 1u);  // still the old layout
-  EXPECT_EQ(readRows(table("PRD_MAST")).front().values.size(), schemaFields("PRD_MAST").size());
-  EXPECT_TRUE(launcher::files::exists(dir.path(), "SYS_MAST.dbf"));
+  struct Press {
+    const char* status;
+    int occurrence;
+  };
+  // The worker's check after the structure comparison of the second table,
+  // and the one after the records are copied.
+  for (const Press& press : {Press{"檢查資料庫欄位....", 2}, Press{"更正資料欄位", 1}}) {
+    SCOPED_TRACE(press.status);
+    // DRV_MAST (second in the register) and PRD_MAST (third) in an old layout.
+    makeTable(table("DRV_MAST"), {{"D_NO", 'C', 3, 0}}, {}, {{false, {{"D_NO", "001"}}}});
+    makeTable(table("PRD_MAST"), {{"P_NO", 'C', 4, 0}}, {}, {{false, {{"P_NO", "A001"}}}});
+    box.clear();
+    progress.pressCancelOn(press.status, press.occurrence);
+    const launcher::MaintenanceOutcome outcome = maintain(MaintenanceOption::Upgrade);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_EQ(outcome.failedTables, std::vector<std::string>{"DRV_MAST"});
+    EXPECT_TRUE(shown("使用者中止作業!"));
+    EXPECT_EQ(readRows(table("DRV_MAST")).front().values.size(), 1u);  // still the old layout
+    EXPECT_EQ(readRows(table("PRD_MAST")).front().values.size(), schemaFields("PRD_MAST").size());
+    EXPECT_TRUE(launcher::files::exists(dir.path(), "SYS_MAST.dbf"));
+    EXPECT_FALSE(shown("作業完成!"));
+    EXPECT_TRUE(shown("作業未完成!\n未完成的資料檔: DRV_MAST\n資料版本未更新")) << testing::PrintToString(shownTexts());
+    EXPECT_FALSE(outcome.settingsWritten);
+    EXPECT_FALSE(launcher::SettingsRecord(dir.path()).dataVersionMatches());
+  }
+  // A run that completes lets the back office start.
+  box.clear();
+  EXPECT_TRUE(maintain(MaintenanceOption::Upgrade).completed(true));
   EXPECT_TRUE(shown("作業完成!"));
+  EXPECT_TRUE(launcher::SettingsRecord(dir.path()).dataVersionMatches());
 }
 
 TEST_F(FileMaintenanceTest, CancelBetweenTablesEndsTheLoop) {
@@ -238,7 +256,35 @@ TEST_F(FileMaintenanceTest, CancelBetweenTablesEndsTheLoop) {
   EXPECT_TRUE(outcome.stopped);
   EXPECT_TRUE(launcher::files::exists(dir.path(), "AUT_MAST.dbf"));
   EXPECT_FALSE(launcher::files::exists(dir.path(), "DRV_MAST.dbf"));
-  EXPECT_TRUE(shown("作業完成!"));
+  EXPECT_EQ(outcome.notReached, (std::vector<std::string>{"DRV_MAST", "PRD_MAST", "VND_MAST", "SAH_MAST", "SAL_MAST",
+                                                          "ADD_MAST", "GLO_MAST", "SYS_MAST"}));
+  EXPECT_FALSE(shown("作業完成!"));
+  EXPECT_TRUE(shown("作業未完成!\n未完成的資料檔: DRV_MAST, PRD_MAST")) << testing::PrintToString(shownTexts());
+  EXPECT_FALSE(launcher::SettingsRecord(dir.path()).dataVersionMatches());
+}
+
+// A table whose header counts more records than the file holds: its whole
+// records are kept, the partial last one is set aside beside it, the user is
+// told, and maintenance carries on.
+TEST_F(FileMaintenanceTest, ATableShorterThanItsCountKeepsItsWholeRecordsAndSetsTheRestAside) {
+  makeSchemaDirectory();
+  const std::vector<Row> rows = readRows(table("PRD_MAST"));
+  const std::string bytes = fileBytes(table("PRD_MAST"));
+  // The end mark and most of the last record gone.
+  const std::size_t recordLength = 1 + 4 + 10 + 6 + 6 + 1;
+  const std::size_t cut = 1 + recordLength - 11;
+  writeBytes(table("PRD_MAST"), bytes.substr(0, bytes.size() - cut));
+
+  const launcher::MaintenanceOutcome outcome = maintain(MaintenanceOption::Upgrade);
+  EXPECT_TRUE(outcome.completed(true)) << testing::PrintToString(shownTexts());
+  EXPECT_TRUE(shown("資料檔長度不足,可能已損壞!PRD_MAST\n表頭記錄數 5 筆,檔案內只有 4 筆完整記錄,已修正為 4 筆。"))
+      << testing::PrintToString(shownTexts());
+  EXPECT_EQ(readRows(table("PRD_MAST")), std::vector<Row>(rows.begin(), rows.end() - 1));
+  const std::vector<std::string> aside = launcher::files::listMatching(dir.path(), "PRD_MAST.dbf.cut-*");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(fileBytes(dir.file(aside[0])), bytes.substr(bytes.size() - 1 - recordLength, 11));
+  EXPECT_TRUE(shown(aside[0]));
+  EXPECT_EQ(keysPerTag(table("PRD_MAST")), std::vector<long>{liveRecords(rows) - 1});
 }
 
 // Bad input gets a clear message, and the files concerned stay exactly as
@@ -288,12 +334,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"NotATable",
                  [](const FileMaintenanceTest& t) { writeBytes(t.table("DRV_MAST"), std::string(300, 'z')); },
                  "資料檔格式有問題!", true},
-        BadInput{"TruncatedTable",
+        BadInput{"DamagedDescriptor",
                  [](const FileMaintenanceTest& t) {
-                   const std::string bytes = fileBytes(t.table("PRD_MAST"));
-                   writeBytes(t.table("PRD_MAST"), bytes.substr(0, bytes.size() - 40));
+                   // P_PRICE's type letter in lower case: damage, not an old layout.
+                   std::string bytes = fileBytes(t.table("PRD_MAST"));
+                   bytes[32 + 2 * 32 + 11] = 'n';
+                   writeBytes(t.table("PRD_MAST"), bytes);
                  },
-                 "資料檔長度不足", true},
+                 "資料檔格式有問題!PRD_MAST", true},
+        BadInput{"IndexIsADirectory",
+                 [](const FileMaintenanceTest& t) {
+                   ASSERT_EQ(::unlink(t.index("PRD_MAST").c_str()), 0);
+                   ASSERT_EQ(::mkdir(t.index("PRD_MAST").c_str(), 0777), 0);
+                 },
+                 "PRD_MAST.cdx 不是一般檔案,無法處理!", false},
         BadInput{"IndexOfAnotherTable",
                  [](const FileMaintenanceTest& t) { writeBytes(t.index("DRV_MAST"), fileBytes(t.index("SAH_MAST"))); },
                  "索引檔無法開啟!DRV_MAST", false}),

@@ -1,6 +1,12 @@
 // settings_record_test.cpp: the data version check against the settings
-// record (version and build compared on five blank-padded characters) and
-// the settings update that keeps texts someone filled in.
+// record (version and build compared on five blank-padded characters, a
+// field the record lacks, the upgrade mark) and the settings update that
+// keeps texts someone filled in and gives up on a locked record after its
+// wait.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstring>
 
 #include "launcher/core/settings_record.h"
@@ -60,6 +66,72 @@ TEST_F(SettingsRecordTest, UpdateWritesTheVersionAndKeepsFilledInTexts) {
   EXPECT_EQ(dbtool::toUtf8(rows[0].values.at("PAGE_HDR")), "我們的表頭");
   EXPECT_EQ(dbtool::toUtf8(rows[0].values.at("PAGE_FTR")), "晴禾早餐材料行，詳背面說明。");
   EXPECT_TRUE(settings.dataVersionMatches());
+}
+
+// One SYS_MAST field renamed by a damaged byte: the check fails (no crash),
+// the update writes nothing.
+TEST_F(SettingsRecordTest, AFieldTheRecordLacksFailsTheCheckAndTheUpdate) {
+  for (const char* missing : {"ELS_VER", "PRI_VER", "PAGE_HDR"}) {
+    SCOPED_TRACE(missing);
+    std::vector<engine::FieldSpec> fields = schema::findTable("SYS_MAST")->fields;
+    for (auto& f : fields)
+      if (f.name == missing) f.name = "X" + f.name.substr(1);
+    makeTable(table("SYS_MAST"), fields, schema::findTable("SYS_MAST")->tags,
+              {{false, {{"SEQ_NO", "001"}, {"BAK_PATH", "/backup"}}}});
+    const std::string before = fileBytes(table("SYS_MAST"));
+    EXPECT_FALSE(settings.dataVersionMatches());
+    EXPECT_EQ(settings.checkDataVersion(), launcher::DataVersion::Differs);
+    EXPECT_FALSE(settings.update({}));
+    EXPECT_EQ(fileBytes(table("SYS_MAST")), before);
+  }
+}
+
+// The upgrade mark keeps the check failing whatever the record says, until
+// the run that put it there completes.
+TEST_F(SettingsRecordTest, TheUpgradeMarkFailsTheCheckUntilRemoved) {
+  writeRecord(version_no, private_no);
+  ASSERT_TRUE(settings.dataVersionMatches());
+  ASSERT_TRUE(settings.markUpgradeStarted());
+  EXPECT_EQ(settings.checkDataVersion(), launcher::DataVersion::Differs);
+  ASSERT_TRUE(settings.markUpgradeCompleted());
+  EXPECT_TRUE(settings.dataVersionMatches());
+}
+
+// Another station holds the record's lock: the update gives up after its
+// wait, once (the write it dropped is not tried again on close), and the
+// record keeps its values.
+TEST_F(SettingsRecordTest, ALockedRecordIsWaitedForOnceAndKeepsItsValues) {
+  writeRecord("0.900", "00001");
+  const std::string before = fileBytes(table("SYS_MAST"));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    engine::Engine other;
+    engine::Table* t = other.open(table("SYS_MAST"));
+    const bool locked = t != nullptr && t->lockRecord(1).ok();
+    (void)!::write(ready[1], locked ? "y" : "n", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+
+  constexpr int kWaitMs = 1000;
+  settings.setLockWaitMs(kWaitMs);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(settings.update({}));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  // One wait, not one for the write and another for the close.
+  EXPECT_LT(waited, std::chrono::milliseconds(kWaitMs * 3 / 2));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(fileBytes(table("SYS_MAST")), before);
+  EXPECT_FALSE(settings.dataVersionMatches());
 }
 
 }  // namespace

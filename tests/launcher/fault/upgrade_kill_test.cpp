@@ -1,13 +1,19 @@
-// upgrade_kill_test.cpp: the structure upgrade killed (SIGKILL) at random
-// moments while it rebuilds a table of 100,000 order lines. After every
-// kill the table must open (production index and all), hold every record
-// exactly once in its old place (old layout or new), deleted marks kept;
-// and a new run from that state must complete and leave the table at the
-// schema with a sound index.
-// The kill moments are drawn from the span a complete run takes from the
-// table's "資料欄位不符" status to the next table, so that they fall across
-// the record copy, the replacement and the index build; the seed is printed
-// for a re-run.
+// upgrade_kill_test.cpp: maintenance killed (SIGKILL) at random moments.
+// The structure upgrade, while it rebuilds a table of 100,000 order lines:
+// after every kill the table must open (production index and all), hold
+// every record exactly once in its old place (old layout or new), deleted
+// marks kept, and the data version check must fail (the upgrade did not
+// complete); a new run from that state must complete and leave the table at
+// the schema with a sound index, and the version check pass.
+// The header repair, while it sets aside megabytes after the last record
+// and recounts records the header does not count: after every kill the
+// records are in place byte for byte; a new run must leave the count, the
+// end of the file and the set-aside bytes exactly right, and dbfcheck
+// content.
+// The kill moments are drawn from the span a complete run takes (for the
+// upgrade, from the table's "資料欄位不符" status to the next table, so that
+// they fall across the record copy, the replacement and the index build);
+// the seed is printed for a re-run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -72,9 +78,10 @@ std::vector<Line> makeOldTable(const std::string& path) {
   return lines;
 }
 
-// Starts "qmt-admin DATADIR maintain 1"; with `statusLines` its standard
-// output comes back through that pipe, otherwise it goes nowhere.
-pid_t startUpgrade(const std::string& dataDir, FILE** statusLines = nullptr) {
+// Starts "qmt-admin DATADIR COMMAND [ARGUMENT]"; with `statusLines` its
+// standard output comes back through that pipe, otherwise it goes nowhere.
+pid_t startAdmin(const std::string& dataDir, const char* command, const char* argument,
+                 FILE** statusLines = nullptr) {
   const std::string program = testsupport::binDir() + "/qmt-admin";
   int out[2] = {-1, -1};
   if (statusLines != nullptr && ::pipe(out) != 0) return -1;
@@ -83,7 +90,7 @@ pid_t startUpgrade(const std::string& dataDir, FILE** statusLines = nullptr) {
     const int devnull = ::open("/dev/null", O_RDWR);
     ::dup2(statusLines != nullptr ? out[1] : devnull, 1);
     ::dup2(devnull, 2);
-    ::execl(program.c_str(), "qmt-admin", dataDir.c_str(), "maintain", "1", static_cast<char*>(nullptr));
+    ::execl(program.c_str(), "qmt-admin", dataDir.c_str(), command, argument, static_cast<char*>(nullptr));
     ::_exit(127);
   }
   if (statusLines != nullptr) {
@@ -91,6 +98,11 @@ pid_t startUpgrade(const std::string& dataDir, FILE** statusLines = nullptr) {
     *statusLines = ::fdopen(out[0], "r");
   }
   return pid;
+}
+
+// "qmt-admin DATADIR maintain 1".
+pid_t startUpgrade(const std::string& dataDir, FILE** statusLines = nullptr) {
+  return startAdmin(dataDir, "maintain", "1", statusLines);
 }
 
 // Reads status lines until one contains `text`; false at the end of output.
@@ -166,13 +178,19 @@ TEST(UpgradeKill, ATableRebuiltUnderSigkillKeepsEveryRecordAndTheNextRunComplete
     ASSERT_TRUE(waitForStatus(status, kRebuildStarts));
     std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
     ::kill(pid, SIGKILL);
-    (void)waitFor(pid);
+    const int killedRun = waitFor(pid);
     std::fclose(status);
 
     const int fields = expectEveryLineOnce(sal, lines);
     EXPECT_TRUE(fields == oldFields || fields == newFields) << fields;
+    // Killed before it ended (not after a complete run): the back office
+    // stays closed until an upgrade completes.
+    if (killedRun != 0) {
+      EXPECT_EQ(runProgram("qmt-admin", data + " version-check").exitCode, 1);
+    }
 
     ASSERT_EQ(waitFor(startUpgrade(data)), 0);
+    EXPECT_EQ(runProgram("qmt-admin", data + " version-check").exitCode, 0);
     EXPECT_EQ(expectEveryLineOnce(sal, lines), newFields);
     EXPECT_EQ(keysPerTag(sal), std::vector<long>{liveRecords([&] {
                 std::vector<Row> rows;
@@ -181,6 +199,74 @@ TEST(UpgradeKill, ATableRebuiltUnderSigkillKeepsEveryRecordAndTheNextRunComplete
               }())});
     EXPECT_TRUE(launcher::files::listMatching(data, "#*.*").empty());
   }
+}
+
+// The header repair killed while it works on SAL_MAST: 100,000 lines, the
+// last 3,000 of them not counted by the header, and 4 MB of bytes after the
+// end mark (a partial record and junk) to be set aside.
+TEST(HeaderRepairKill, NoRecordIsLostAndTheNextRunFinishesTheRepair) {
+  testsupport::TempDir dir;
+  const std::string data = dir.file("data");
+  ASSERT_EQ(::mkdir(data.c_str(), 0777), 0);
+  const std::string sal = data + "/SAL_MAST.dbf";
+  const std::vector<Line> lines = makeOldTable(sal);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kRecords));
+  const std::string sound = fileBytes(sal);
+  const std::size_t recordsEnd = sound.size() - 1;  // before the end mark
+  ASSERT_EQ(sound.back(), '\x1A');
+
+  constexpr std::uint32_t kUncounted = 3000;
+  std::string damaged = sound;
+  const std::uint32_t lowCount = kRecords - kUncounted;
+  for (int i = 0; i < 4; ++i) damaged[4 + i] = static_cast<char>(lowCount >> (8 * i));
+  std::string tail = "\x1A" + std::string(30, 'p');  // a partial record after the end mark
+  std::mt19937 junk(7);
+  while (tail.size() < (4u << 20)) tail.push_back(static_cast<char>(junk()));
+  damaged = damaged.substr(0, recordsEnd) + tail;
+  const std::string setAside = tail.substr(1);  // the end mark stays in the table
+
+  // The records region, the count aside, must be the sound table's.
+  const auto expectRecordsInPlace = [&](const std::string& bytes) {
+    ASSERT_GE(bytes.size(), recordsEnd);
+    EXPECT_EQ(bytes.compare(0, 4, sound, 0, 4), 0);
+    EXPECT_EQ(bytes.compare(8, recordsEnd - 8, sound, 8, recordsEnd - 8), 0);
+    const std::uint32_t count = static_cast<std::uint8_t>(bytes[4]) | (static_cast<std::uint8_t>(bytes[5]) << 8) |
+                                (static_cast<std::uint8_t>(bytes[6]) << 16) |
+                                (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[7])) << 24);
+    EXPECT_TRUE(count == lowCount || count == static_cast<std::uint32_t>(kRecords)) << count;
+  };
+
+  // One complete run gives the span.
+  writeBytes(sal, damaged);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(waitFor(startAdmin(data, "exclusive-test", nullptr)), 0);
+  const auto span = std::chrono::steady_clock::now() - started;
+  EXPECT_TRUE(fileBytes(sal) == sound) << "the table is not the sound one";
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<long long> moment(0, std::chrono::duration_cast<std::chrono::microseconds>(span).count());
+  for (int kill = 1; kill <= kKills + 2; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    for (const std::string& name : launcher::files::listMatching(data, "*.cut-*")) ::unlink((data + "/" + name).c_str());
+    writeBytes(sal, damaged);
+    const pid_t pid = startAdmin(data, "exclusive-test", nullptr);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
+    ::kill(pid, SIGKILL);
+    (void)waitFor(pid);
+    expectRecordsInPlace(fileBytes(sal));
+
+    ASSERT_EQ(waitFor(startAdmin(data, "exclusive-test", nullptr)), 0);
+    EXPECT_TRUE(fileBytes(sal) == sound) << "the table is not the sound one";
+    const std::vector<std::string> cut = launcher::files::listMatching(data, "SAL_MAST.dbf.cut-*");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0], "SAL_MAST.dbf.cut-" + std::to_string(recordsEnd + 1));
+    EXPECT_TRUE(fileBytes(data + "/" + cut[0]) == setAside) << "the set-aside bytes differ";
+    EXPECT_TRUE(launcher::files::listMatching(data, "*.part").empty());
+    EXPECT_EQ(dbfcheckStatus(sal), 0);
+  }
+  EXPECT_EQ(expectEveryLineOnce(sal, lines), static_cast<int>(oldLayout().size()));
 }
 
 }  // namespace
