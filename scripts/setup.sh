@@ -8,7 +8,8 @@ packages=(build-essential cmake ninja-build pkg-config git
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           python3-dbf
           qt6-base-dev libzip-dev libcurl4-openssl-dev
-          xvfb openbox x11-utils xdotool imagemagick fonts-wqy-microhei qt6-translations-l10n)
+          xvfb openbox x11-utils xdotool imagemagick fonts-wqy-microhei qt6-translations-l10n
+          fonts-droid-fallback cups printer-driver-cups-pdf poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
