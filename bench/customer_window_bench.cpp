@@ -22,7 +22,7 @@
 #include "backoffice/data/database.h"
 #include "backoffice/data/text_codec.h"
 #include "backoffice/shell/forms/tvnd_mast.h"
-#include "backoffice/shell/framework/edit_questions.h"
+#include "prompts/user_prompts.h"
 #include "engine/engine.h"
 #include "engine/table.h"
 #include "schema/table_schema.h"
@@ -83,16 +83,18 @@ void makeData(const std::string& dir, long customers) {
   if (e.closeAll() != 0) die("closing: " + e.lastErrorMessage());
 }
 
-class NoQuestions : public backoffice::framework::EditQuestions {
+// Every question answered Yes at once.
+class NoQuestions : public prompts::UserPrompts {
  public:
-  bool askYesNo(const QString&) override { return true; }
+  int box(prompts::BoxKind, const std::string&, const std::string&) override { return prompts::kButtonYes; }
+  void fatal(const std::string&) override {}
 };
 
 void print(const char* phase, double ms) { std::printf("%-22s %9.3f ms\n", phase, ms); }
 
 // Opens the customer window as the menu does, shown and painted, and prints the time it took.
 std::unique_ptr<backoffice::forms::TVND_MAST> openWindow(backoffice::data::Database& database,
-                                                        backoffice::framework::EditQuestions& questions,
+                                                        prompts::UserPrompts& questions,
                                                         const char* phase) {
   const auto t0 = Clock::now();
   auto window = std::make_unique<backoffice::forms::TVND_MAST>(database, &questions);

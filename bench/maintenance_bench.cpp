@@ -134,11 +134,6 @@ class TimingFactory : public launcher::ProgressFactory {
   std::vector<double> m_ignored;
 };
 
-class NoQuestions : public launcher::Questions {
- public:
-  bool confirm(const std::string&) override { return false; }
-};
-
 double engineReindex(const std::string& path) {
   engine::Engine e;
   e.settings().accessMode = 1;
@@ -185,14 +180,14 @@ int main(int argc, char** argv) {
   dir = std::filesystem::absolute(dir).string();
   std::filesystem::create_directories(dir);
 
-  dbtool::ScriptedMessageBox box;
-  dbtool::setMessageBox(&box);
+  // Nobody answers: the installed default prints every message on standard
+  // error and answers No.
+  prompts::UserPrompts& questions = prompts::installed();
   launcher::loadVersionBlock();
   if (::chdir(dir.c_str()) != 0) die("cannot enter " + dir);
   prc_init1(".\\MOR_VAT", 96);
   launcher::TableRegister tables;
   tables.registerTables(dir);
-  NoQuestions questions;
 
   // The data are made in a child, so that their memory is not counted.
   const auto madeStart = Clock::now();
@@ -217,8 +212,7 @@ int main(int argc, char** argv) {
   const double total = seconds(Clock::now() - start);
   const long peak = peakKilobytes();
   if (!outcome.ran || !outcome.failedTables.empty()) {
-    for (const auto& m : box.shown()) std::fprintf(stderr, "message: %s\n", m.utf8Text.c_str());
-    die("maintenance failed");
+    die("maintenance failed (its messages above)");
   }
 
   std::printf("option 2 (更版及重建索引), per table:\n");

@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "backoffice/data/text_codec.h"
-#include "backoffice/shell/shell_prompts.h"
 
 namespace backoffice::shell {
 
@@ -34,7 +33,7 @@ QFont windowFont() {
 
 }  // namespace
 
-TFBaseForm4::TFBaseForm4(ShellPrompts& prompts, QWidget* parent)
+TFBaseForm4::TFBaseForm4(prompts::UserPrompts& prompts, QWidget* parent)
     : QMainWindow(parent), m_prompts(prompts), m_codePage(data::TextCodec::processCodePage()) {
   setFont(windowFont());
 
@@ -148,7 +147,7 @@ bool TFBaseForm4::mayClose() {
   if (!simplified && children.isEmpty()) return true;
   const QString question = simplified ? QStringLiteral("是否确定脱离？【") + m_caption + QStringLiteral("】")
                                       : QStringLiteral("是否確定脫離？【") + m_caption + QStringLiteral("】");
-  if (!m_prompts.confirm(this, m_caption, question)) return false;
+  if (!m_prompts.confirm(question.toStdString(), m_caption.toStdString())) return false;
   bool allClosed = true;
   for (qsizetype i = children.size() - 1; i >= 0; --i)
     if (!children[i]->close()) allClosed = false;

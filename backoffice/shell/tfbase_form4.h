@@ -20,6 +20,7 @@
 #include <QString>
 
 #include "backoffice/shell/tcdate.h"
+#include "prompts/user_prompts.h"
 
 class QAction;
 class QLabel;
@@ -29,7 +30,6 @@ class QMdiSubWindow;
 
 namespace backoffice::shell {
 
-class ShellPrompts;
 
 class TFBaseForm4 : public QMainWindow {
   Q_OBJECT
@@ -39,7 +39,7 @@ class TFBaseForm4 : public QMainWindow {
   static constexpr int kWindowListTag = 7;
   static constexpr int kSmallScreenWidth = 800;
 
-  explicit TFBaseForm4(ShellPrompts& prompts, QWidget* parent = nullptr);
+  explicit TFBaseForm4(prompts::UserPrompts& prompts, QWidget* parent = nullptr);
   ~TFBaseForm4() override;
 
   QMdiArea* mdiArea() const { return m_mdiArea; }
@@ -67,7 +67,7 @@ class TFBaseForm4 : public QMainWindow {
   const QString& caption() const { return m_caption; }
   // Moves (and if need be shrinks) a new work window into the visible area.
   void keepInsideArea(QMdiSubWindow* frame) const;
-  ShellPrompts& prompts() { return m_prompts; }
+  prompts::UserPrompts& prompts() { return m_prompts; }
 
   // The exit confirmation.
   void closeEvent(QCloseEvent* event) override;
@@ -77,7 +77,7 @@ class TFBaseForm4 : public QMainWindow {
   void maximiseOnSmallScreen(QMdiSubWindow* active);
   void updateCascade();
 
-  ShellPrompts& m_prompts;
+  prompts::UserPrompts& m_prompts;
   QString m_caption;
   TCdate m_date;
   int m_codePage;

@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QShortcut>
 
-#include "backoffice/shell/shell_prompts.h"
 #include "backoffice/shell/tdmain.h"
 
 namespace backoffice::shell {
@@ -31,7 +30,7 @@ QBrush backgroundBrush() {
 
 }  // namespace
 
-TFMAIN::TFMAIN(TDMAIN& dataModule, ShellPrompts& prompts, QWidget* parent)
+TFMAIN::TFMAIN(TDMAIN& dataModule, prompts::UserPrompts& prompts, QWidget* parent)
     : TFBaseForm4(prompts, parent), m_dataModule(dataModule) {
   setObjectName(QStringLiteral("FMAIN"));
   setCaption(kCaption);
@@ -56,7 +55,7 @@ TFMAIN::TFMAIN(TDMAIN& dataModule, ShellPrompts& prompts, QWidget* parent)
 
   if (m_dataModule.launchRefused()) {
     m_refused = true;
-    this->prompts().warn(this, kCaption, QStringLiteral("請由QMT.EXE進入!"));
+    this->prompts().warn("請由QMT.EXE進入!", kCaption.toStdString());
   }
   setVersionText(m_dataModule.versionText());
 }
@@ -108,7 +107,7 @@ QMdiSubWindow* TFMAIN::openWorkWindow(const QString& kind) {
   }
   WorkWindowKind& entry = m_kinds[kind];
   if (!entry.factory) {
-    prompts().inform(this, caption(), QStringLiteral("本作業尚未提供，敬請期待。"));
+    prompts().inform("本作業尚未提供，敬請期待。", caption().toStdString());
     return nullptr;
   }
   QWidget* content = nullptr;
@@ -118,9 +117,10 @@ QMdiSubWindow* TFMAIN::openWorkWindow(const QString& kind) {
     // A table missing, damaged or held exclusively by maintenance: said in a
     // box, the program goes on.
     const QAction* open = findChild<QAction*>(QStringLiteral("A_") + kind);
-    prompts().warn(this, caption(),
-                   QStringLiteral("無法開啟【%1】\n%2").arg(open != nullptr ? open->text() : kind,
-                                                              QString::fromUtf8(error.what())));
+    prompts().warn(QStringLiteral("無法開啟【%1】\n%2")
+                       .arg(open != nullptr ? open->text() : kind, QString::fromUtf8(error.what()))
+                       .toStdString(),
+                   caption().toStdString());
     return nullptr;
   }
   content->setObjectName(kind);

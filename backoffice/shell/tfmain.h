@@ -39,7 +39,7 @@ class TFMAIN : public TFBaseForm4 {
   using WindowFactory = std::function<QWidget*()>;
 
   // The main window's creation: the refusal check and the version label.
-  TFMAIN(TDMAIN& dataModule, ShellPrompts& prompts, QWidget* parent = nullptr);
+  TFMAIN(TDMAIN& dataModule, prompts::UserPrompts& prompts, QWidget* parent = nullptr);
   ~TFMAIN() override;
 
   bool isRefused() const { return m_refused; }

@@ -55,17 +55,17 @@ int msg(int type, const char* line, ...) {
     case 3: kind = dbtool::BoxKind::Error; break;
     default: break;
   }
-  return dbtool::messageBox().show(kind, text);
+  return dbtool::messageBox().show(kind, dbtool::toUtf8(text));
 }
 
 int yn_msg(const char* text) {
-  return dbtool::messageBox().show(dbtool::BoxKind::YesNo, text == nullptr ? "" : text) == dbtool::kButtonYes ? 1 : 0;
+  return dbtool::messageBox().confirm(dbtool::toUtf8(text == nullptr ? "" : text)) ? 1 : 0;
 }
 
 int u0error(int code, const char* detail, const char* furtherDetail) {
   using dbtool::fromUtf8;
   if (g_faults != 0) {
-    dbtool::messageBox().fatal(fromUtf8("請將之前錯誤訊息，告知設計人員。"));
+    dbtool::messageBox().fatal("請將之前錯誤訊息，告知設計人員。");
     dbtool::fatalExit(3);
   }
   ++g_faults;
@@ -87,7 +87,7 @@ int u0error(int code, const char* detail, const char* furtherDetail) {
   // goes to the box directly with room for all of them.
   std::string text;
   for (const auto& l : lines) text += cutBytes(l, kReportLine) + "\n";
-  dbtool::messageBox().show(dbtool::BoxKind::Error, text);
+  dbtool::messageBox().show(dbtool::BoxKind::Error, dbtool::toUtf8(text));
   return 0;
 }
 

@@ -18,13 +18,13 @@ void onInterrupt(int) {
   std::signal(SIGINT, SIG_DFL);
 }
 
-const char* kindLabel(dbtool::BoxKind kind) {
+const char* kindLabel(prompts::BoxKind kind) {
   switch (kind) {
-    case dbtool::BoxKind::Exclamation: return "warning";
-    case dbtool::BoxKind::Information: return "info";
-    case dbtool::BoxKind::Error: return "error";
-    case dbtool::BoxKind::Question:
-    case dbtool::BoxKind::YesNo: return "question";
+    case prompts::BoxKind::Exclamation: return "warning";
+    case prompts::BoxKind::Information: return "info";
+    case prompts::BoxKind::Error: return "error";
+    case prompts::BoxKind::Question:
+    case prompts::BoxKind::YesNo: return "question";
   }
   return "message";
 }
@@ -70,21 +70,17 @@ class ConsoleProgress : public launcher::ProgressSink {
 
 }  // namespace
 
-int ConsoleMessageBox::show(dbtool::BoxKind kind, const std::string& text) {
-  const bool asks = kind == dbtool::BoxKind::Question || kind == dbtool::BoxKind::YesNo;
-  std::string shown = dbtool::toUtf8(text);
+int ConsoleMessageBox::box(prompts::BoxKind kind, const std::string& text, const std::string& title) {
+  (void)title;  // a terminal has no title bar
+  const bool asks = kind == prompts::BoxKind::Question || kind == prompts::BoxKind::YesNo;
+  std::string shown = text;
   if (asks) shown += m_answerYes ? " -> Yes (--yes)" : " -> No (no --yes)";
   printBlock(kindLabel(kind), shown);
-  if (!asks) return dbtool::kButtonOk;
-  return m_answerYes ? dbtool::kButtonYes : dbtool::kButtonNo;
+  if (!asks) return prompts::kButtonOk;
+  return m_answerYes ? prompts::kButtonYes : prompts::kButtonNo;
 }
 
-void ConsoleMessageBox::fatal(const std::string& text) { printBlock("fatal", dbtool::toUtf8(text)); }
-
-bool ConsoleQuestions::confirm(const std::string& text) {
-  printBlock("question", dbtool::toUtf8(text) + (m_answerYes ? " -> Yes (--yes)" : " -> No (no --yes)"));
-  return m_answerYes;
-}
+void ConsoleMessageBox::fatal(const std::string& text) { printBlock("fatal", text); }
 
 ConsoleProgressFactory::ConsoleProgressFactory() { std::signal(SIGINT, onInterrupt); }
 

@@ -1,7 +1,7 @@
 // admin_console.h: how qmt-admin talks to the administrator's terminal in
 // place of windows: progress as lines ("[ 40%] status text") on standard
-// output, messages and questions on standard error, all converted from the
-// active code page to UTF-8. Questions are never waited on: they take the
+// output, messages and questions on standard error (in UTF-8). Questions are
+// never waited on: they take the
 // answer given by --yes (Yes) or its absence (No). Ctrl-C asks the running
 // work to cancel (as the dialog's "取消" does); a second Ctrl-C ends the
 // program.
@@ -15,21 +15,13 @@
 
 namespace admin {
 
-// Messages to standard error; yes/no boxes answered by `answerYes`.
-class ConsoleMessageBox : public dbtool::MessageBox {
+// The suite's prompts on a terminal: messages to standard error; questions
+// answered by `answerYes`.
+class ConsoleMessageBox : public prompts::UserPrompts {
  public:
   explicit ConsoleMessageBox(bool answerYes) : m_answerYes(answerYes) {}
-  int show(dbtool::BoxKind kind, const std::string& text) override;
+  int box(prompts::BoxKind kind, const std::string& text, const std::string& title) override;
   void fatal(const std::string& text) override;
-
- private:
-  bool m_answerYes;
-};
-
-class ConsoleQuestions : public launcher::Questions {
- public:
-  explicit ConsoleQuestions(bool answerYes) : m_answerYes(answerYes) {}
-  bool confirm(const std::string& text) override;
 
  private:
   bool m_answerYes;

@@ -99,7 +99,6 @@ int main(int argc, char** argv) {
 
   admin::ConsoleMessageBox box(answerYes);
   dbtool::setMessageBox(&box);
-  admin::ConsoleQuestions questions(answerYes);
   admin::ConsoleProgressFactory progress;
 
   char resolved[PATH_MAX];
@@ -137,9 +136,9 @@ int main(int argc, char** argv) {
   }
   if (command == "backup") {
     const std::string archiver = launcher::files::join(programDirectory(argv[0]), "pkzip");
-    return launcher::Backup(dataDirectory, archiver, questions).run() == launcher::BackupOutcome::Completed ? 0 : 1;
+    return launcher::Backup(dataDirectory, archiver, box).run() == launcher::BackupOutcome::Completed ? 0 : 1;
   }
-  launcher::FileMaintenance maintenance(dataDirectory, tables, progress, questions);
+  launcher::FileMaintenance maintenance(dataDirectory, tables, progress, box);
   maintenance.setInstallationTexts(config.installation());
   // The windows pace the tag listing so that a person can follow it; a
   // script has no one watching.

@@ -126,7 +126,7 @@ BackupOutcome Backup::run() {
     warn(cpText("備份路徑尚未設定。"));
     return BackupOutcome::NoBackupPath;
   }
-  if (!m_questions.confirm(cpText("是否確定進行本作業?") + "\n(" + backupDirectory + ")")) return BackupOutcome::Declined;
+  if (!m_questions.confirm("是否確定進行本作業?\n(" + dbtool::toUtf8(backupDirectory) + ")")) return BackupOutcome::Declined;
 
   const BackupOutcome outcome = makeArchive(backupDirectory);
   (void)files::changeDirectory(m_dataDirectory);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "launcher/core/progress_sink.h"
+#include "prompts/user_prompts.h"
 
 namespace launcher {
 
@@ -30,11 +31,11 @@ class Backup {
  public:
   // `archiverPath`: the pkzip program, normally the program directory +
   // "pkzip" (with the platform's executable suffix).
-  Backup(std::string dataDirectory, std::string archiverPath, Questions& questions)
+  Backup(std::string dataDirectory, std::string archiverPath, prompts::UserPrompts& questions)
       : m_dataDirectory(std::move(dataDirectory)), m_archiverPath(std::move(archiverPath)), m_questions(questions) {}
 
   // Runs the backup, showing its messages (dbtool::messageBox()) and asking
-  // "是否確定進行本作業?\n(" + directory + ")" through Questions. The current
+  // "是否確定進行本作業?\n(" + directory + ")" through the suite's prompts. The current
   // directory is the data directory afterwards.
   BackupOutcome run();
 
@@ -47,7 +48,7 @@ class Backup {
 
   std::string m_dataDirectory;
   std::string m_archiverPath;
-  Questions& m_questions;
+  prompts::UserPrompts& m_questions;
 };
 
 }  // namespace launcher

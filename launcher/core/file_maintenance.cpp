@@ -94,7 +94,7 @@ MaintenanceOutcome FileMaintenance::run(MaintenanceOption option) {
     return outcome;
   }
   if (ExclusiveUseTest(m_dataDirectory, m_tables, m_progress).run() != 0 &&
-      !m_questions.confirm(cpText("強制執行？"))) {
+      !m_questions.confirm("強制執行？")) {
     return outcome;
   }
 

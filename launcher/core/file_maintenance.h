@@ -7,7 +7,7 @@
 //   option 3 "3.重建索引"       mode "3"
 //   option 4 "4.純化索引"       mode "4"
 // Messages go through msg/yn_msg-style boxes (dbtool::messageBox()) and the
-// one question through Questions; progress through ProgressFactory.
+// one question through the suite's prompts; progress through ProgressFactory.
 // Cancel: the request is consumed by whichever check reads it first. The
 // check before each table ends the loop; a check inside the worker ends only
 // that table's run and the loop goes on.
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "launcher/core/progress_sink.h"
+#include "prompts/user_prompts.h"
 #include "launcher/core/settings_record.h"
 #include "launcher/core/table_register.h"
 
@@ -60,7 +61,7 @@ struct MaintenanceOutcome {
 class FileMaintenance {
  public:
   FileMaintenance(std::string dataDirectory, const TableRegister& tables, ProgressFactory& progress,
-                  Questions& questions)
+                  prompts::UserPrompts& questions)
       : m_dataDirectory(std::move(dataDirectory)), m_tables(tables), m_progress(progress), m_questions(questions) {}
 
   // Texts for the settings update (blank by default).
@@ -69,7 +70,7 @@ class FileMaintenance {
   void setPauseMs(int ms) { m_pauseMs = ms; }
 
   // Runs one press of "開始". Shows "TEMP目錄存取失敗!,作業中止。" when TEMP
-  // is unusable, "強制執行？" (Questions) when the exclusive-use test fails,
+  // is unusable, "強制執行？" (the prompts) when the exclusive-use test fails,
   // each header repair's notice and each failing table's error text, and at
   // the end "作業完成!" or "作業未完成!" with the tables left behind.
   // The current directory is the data directory afterwards.
@@ -90,7 +91,7 @@ class FileMaintenance {
   std::string m_dataDirectory;
   const TableRegister& m_tables;
   ProgressFactory& m_progress;
-  Questions& m_questions;
+  prompts::UserPrompts& m_questions;
   InstallationTexts m_installation;
   int m_pauseMs = 100;
 };

@@ -47,15 +47,4 @@ class ProgressFactory {
   virtual std::unique_ptr<ProgressSink> create(const std::string& caption) = 0;
 };
 
-// Questions the work asks (confirmations). The windowed launcher answers with
-// message boxes (MessageBoxQuestions, message_box_questions.h), qmt-admin
-// with its --yes option, tests from a script.
-class Questions {
- public:
-  virtual ~Questions() = default;
-  // Yes/No, No the default; `text` in the active code page, lines separated
-  // by "\n".
-  virtual bool confirm(const std::string& text) = 0;
-};
-
 }  // namespace launcher

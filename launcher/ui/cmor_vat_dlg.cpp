@@ -15,7 +15,6 @@
 #include "dbtool/text/directory.h"
 #include "launcher/core/backup.h"
 #include "launcher/core/launcher_config.h"
-#include "launcher/core/message_box_questions.h"
 #include "launcher/core/settings_record.h"
 #include "launcher/core/version_block.h"
 #include "launcher/ui/cabout_dlg.h"
@@ -110,12 +109,12 @@ void CMOR_VATDlg::startBackOffice() {
     if (version == launcher::DataVersion::NotWritable) {
       // File maintenance could not help: it writes the same directory.
       dbtool::messageBox().show(dbtool::BoxKind::Exclamation,
-                                dbtool::fromUtf8("資料目錄無法寫入!") + "\n" + std::string(default_dir));
+                                "資料目錄無法寫入!\n" + dbtool::toUtf8(default_dir));
       return;
     }
     if (version != launcher::DataVersion::Matches) {
       dbtool::messageBox().show(dbtool::BoxKind::Information,
-                                dbtool::fromUtf8("資料版本不一致\n請先進行【檔案維護】之【更版】作業!"));
+                                "資料版本不一致\n請先進行【檔案維護】之【更版】作業!");
       openFileMaintenance();
       if (!launcher::SettingsRecord(default_dir).dataVersionMatches()) return;
     }
@@ -137,8 +136,7 @@ void CMOR_VATDlg::openFileMaintenance() {
 void CMOR_VATDlg::runBackup() {
   try {
     enterDataDirectory();
-    launcher::MessageBoxQuestions questions;
-    (void)launcher::Backup(default_dir, archiverProgram(m_programDirectory), questions).run();
+    (void)launcher::Backup(default_dir, archiverProgram(m_programDirectory), dbtool::messageBox()).run();
   } catch (const std::exception& failure) {
     showUnexpectedFailure(failure);
   }
@@ -147,7 +145,7 @@ void CMOR_VATDlg::runBackup() {
 
 void CMOR_VATDlg::showNotYetAvailable() {
   dbtool::messageBox().show(dbtool::BoxKind::Information,
-                            dbtool::twin("本功能尚未開放，將於後續版本提供。", "本功能尚未开放，将于后续版本提供。"));
+                            dbtool::toUtf8(dbtool::twin("本功能尚未開放，將於後續版本提供。", "本功能尚未开放，将于后续版本提供。")));
 }
 
 void CMOR_VATDlg::showAbout() {

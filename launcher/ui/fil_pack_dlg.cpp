@@ -2,7 +2,7 @@
 #include "launcher/ui/fil_pack_dlg.h"
 
 #include "dbtool/code_page.h"
-#include "launcher/core/message_box_questions.h"
+#include "dbtool/message_box.h"
 #include "launcher/ui/cprogress_dlg.h"
 #include "launcher/ui/unexpected_failure.h"
 #include "ui_fil_pack_dlg.h"
@@ -38,8 +38,7 @@ void FilPackDlg::accept() {
   m_running = true;
   m_ui->btnOK->setEnabled(false);
   m_ui->btnCancel->setEnabled(false);
-  launcher::MessageBoxQuestions questions;
-  launcher::FileMaintenance maintenance(m_dataDirectory, m_tables, *this, questions);
+  launcher::FileMaintenance maintenance(m_dataDirectory, m_tables, *this, dbtool::messageBox());
   maintenance.setInstallationTexts(m_installation);
   maintenance.setPauseMs(m_pauseMs);
   try {

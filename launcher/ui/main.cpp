@@ -20,8 +20,8 @@
 #include "launcher/ui/lock_wait_window.h"
 #include "launcher/ui/process_starter.h"
 #include "engine/code_page.h"
-#include "launcher/ui/qt_message_box.h"
 #include "qtcommon/platform_texts.h"
+#include "qtcommon/qt_prompts.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
   // Qt's own buttons and dialogs speak the office's language.
   (void)qtcommon::installPlatformTexts(application, engine::processCodePage());
 
-  launcher::ui::QtMessageBox messageBox(QStringLiteral("鼎岳"));
+  qtcommon::QtPrompts messageBox(QStringLiteral("鼎岳"), engine::processCodePage());
   dbtool::setMessageBox(&messageBox);
   launcher::ui::LockWaitWindow lockWait;
   dbtool::setLockWaitPrompt(&lockWait);

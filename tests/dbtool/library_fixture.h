@@ -9,13 +9,16 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dbtool/code_page.h"
 #include "dbtool/legacy_exports.h"
 #include "dbtool/message_box.h"
+#include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
+#include "support/current_directory.h"
 
 namespace dbtooltest {
 
@@ -29,10 +32,7 @@ inline void throwOnFatalExit(int code) { throw FatalExit(code); }
 class LibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    m_savedDir = cwd;
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    m_inDataDirectory = std::make_unique<testsupport::CurrentDirectory>(dir.path());
     dbtool::setMessageBox(&box);
     dbtool::setFatalExitHook(&throwOnFatalExit);
     dbtool::resetFaultCount();
@@ -43,13 +43,13 @@ class LibraryTest : public ::testing::Test {
     dbtool::resetFaultCount();
     dbtool::setFatalExitHook(nullptr);
     dbtool::setMessageBox(nullptr);
-    (void)::chdir(m_savedDir.c_str());
+    m_inDataDirectory.reset();
   }
 
   // The UTF-8 texts of the boxes shown so far.
   std::vector<std::string> shownTexts() const {
     std::vector<std::string> out;
-    for (const auto& m : box.shown()) out.push_back(m.utf8Text);
+    for (const auto& m : box.shown()) out.push_back(m.text);
     return out;
   }
   // True when the last box is a fault report naming the condition, the
@@ -57,7 +57,7 @@ class LibraryTest : public ::testing::Test {
   ::testing::AssertionResult reportedFault(const std::string& condition, const std::string& source,
                                            unsigned line) const {
     if (box.shown().empty()) return ::testing::AssertionFailure() << "no box shown";
-    const std::string& t = box.shown().back().utf8Text;
+    const std::string& t = box.shown().back().text;
     const bool ok = t.find("除錯資訊2:" + condition + "\n") != std::string::npos &&
                     t.find("程序名稱 :" + source + "\n") != std::string::npos &&
                     t.find("行    號 :" + std::to_string(line) + "\n") != std::string::npos;
@@ -67,10 +67,10 @@ class LibraryTest : public ::testing::Test {
 
   testsupport::TempDir dir;
   Code4 code;
-  dbtool::ScriptedMessageBox box;
+  testsupport::ScriptedPrompts box;
 
  private:
-  std::string m_savedDir;
+  std::unique_ptr<testsupport::CurrentDirectory> m_inDataDirectory;
 };
 
 // Creates `name` with a character key field K (width 4) and a number N, the

@@ -17,12 +17,14 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dbtool/code_page.h"
 #include "dbtool/legacy_exports.h"
 #include "dbtool/message_box.h"
+#include "support/scripted_prompts.h"
 #include "engine/engine.h"
 #include "engine/table.h"
 #include "launcher/core/file_maintenance.h"
@@ -31,6 +33,7 @@
 #include "launcher/core/version_block.h"
 #include "schema/table_schema.h"
 #include "support/temp_dir.h"
+#include "support/current_directory.h"
 
 namespace launchertest {
 
@@ -101,21 +104,6 @@ inline std::unique_ptr<launcher::ProgressSink> RecordingProgressFactory::create(
   return std::make_unique<RecordingProgress>(*this);
 }
 
-class ScriptedQuestions : public launcher::Questions {
- public:
-  void answer(bool yes) { m_answers.push_back(yes); }
-  bool confirm(const std::string& text) override {
-    asked.push_back(dbtool::toUtf8(text));
-    if (m_answers.empty()) return false;
-    const bool yes = m_answers.front();
-    m_answers.pop_front();
-    return yes;
-  }
-  std::vector<std::string> asked;
-
- private:
-  std::deque<bool> m_answers;
-};
 
 inline std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -264,10 +252,7 @@ inline long liveRecords(const std::vector<Row>& rows) {
 class LauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    m_savedDir = cwd;
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    m_inDataDirectory = std::make_unique<testsupport::CurrentDirectory>(dir.path());
     dbtool::setMessageBox(&box);
     dbtool::setFatalExitHook(&throwOnFatalExit);
     dbtool::resetFaultCount();
@@ -280,7 +265,7 @@ class LauncherTest : public ::testing::Test {
     dbtool::resetFaultCount();
     dbtool::setFatalExitHook(nullptr);
     dbtool::setMessageBox(nullptr);
-    (void)::chdir(m_savedDir.c_str());
+    m_inDataDirectory.reset();
   }
 
   launcher::MaintenanceOutcome maintain(launcher::MaintenanceOption option) {
@@ -292,12 +277,12 @@ class LauncherTest : public ::testing::Test {
   // UTF-8 texts of the boxes shown so far.
   std::vector<std::string> shownTexts() const {
     std::vector<std::string> out;
-    for (const auto& m : box.shown()) out.push_back(m.utf8Text);
+    for (const auto& m : box.shown()) out.push_back(m.text);
     return out;
   }
   bool shown(const std::string& utf8Part) const {
     for (const auto& m : box.shown())
-      if (m.utf8Text.find(utf8Part) != std::string::npos) return true;
+      if (m.text.find(utf8Part) != std::string::npos) return true;
     return false;
   }
   std::string table(const std::string& name) const { return dir.file(name + ".dbf"); }
@@ -315,13 +300,14 @@ class LauncherTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir;
-  dbtool::ScriptedMessageBox box;
+  testsupport::ScriptedPrompts box;
   RecordingProgressFactory progress;
-  ScriptedQuestions questions;
+  // The work's questions, apart from the boxes of msg(): their own answers.
+  testsupport::ScriptedPrompts questions;
   launcher::TableRegister tables;
 
  private:
-  std::string m_savedDir;
+  std::unique_ptr<testsupport::CurrentDirectory> m_inDataDirectory;
 };
 
 }  // namespace launchertest

@@ -17,18 +17,12 @@
 #include "launcher/core/launcher_config.h"
 #include "qtcommon/hand_over_setting.h"
 #include "qtcommon/platform_texts.h"
+#include "support/qt_application.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "qtcommon_test";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+QApplication& application() { return testsupport::qtApplication(); }
 
 QString yesText() {
   QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"), QMessageBox::Yes | QMessageBox::No);

@@ -9,11 +9,11 @@
 
 #include "backoffice/data/data_error.h"
 #include "backoffice/data/text_codec.h"
-#include "backoffice/shell/shell_prompts.h"
 #include "backoffice/shell/tdmain.h"
 #include "backoffice/shell/tfmain.h"
 #include "backoffice/shell/forms/master_windows.h"
 #include "qtcommon/platform_texts.h"
+#include "qtcommon/qt_prompts.h"
 
 int main(int argc, char** argv) {
   using namespace backoffice::shell;
@@ -30,8 +30,9 @@ int main(int argc, char** argv) {
     QMessageBox::critical(nullptr, QStringLiteral("晴禾台"), error.text());
     return 1;
   }
-  QtShellPrompts prompts;
-  TFMAIN mainWindow(*dataModule, prompts);
+  qtcommon::QtPrompts boxes(QStringLiteral("晴禾台"), backoffice::data::TextCodec::processCodePage());
+  prompts::install(&boxes);
+  TFMAIN mainWindow(*dataModule, boxes);
   if (mainWindow.isRefused()) return 1;
   backoffice::forms::registerMasterWindows(mainWindow, dataModule->database());
   // Without a window manager "maximised" means nothing: start at full size.

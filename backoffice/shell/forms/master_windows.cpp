@@ -8,7 +8,7 @@
 
 namespace backoffice::forms {
 
-void registerMasterWindows(shell::TFMAIN& mainWindow, data::Database& database, framework::EditQuestions* questions) {
+void registerMasterWindows(shell::TFMAIN& mainWindow, data::Database& database, prompts::UserPrompts* questions) {
   mainWindow.registerWorkWindow(QStringLiteral("DRV_MAST"),
                                 [&database, questions] { return new TDRV_MAST(database, questions); });
   mainWindow.registerWorkWindow(QStringLiteral("VND_MAST"),

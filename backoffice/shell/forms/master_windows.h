@@ -7,8 +7,8 @@
 namespace backoffice::data {
 class Database;
 }
-namespace backoffice::framework {
-class EditQuestions;
+namespace prompts {
+class UserPrompts;
 }
 namespace backoffice::shell {
 class TFMAIN;
@@ -18,6 +18,6 @@ namespace backoffice::forms {
 
 // `questions` null: the windows ask with message boxes.
 void registerMasterWindows(shell::TFMAIN& mainWindow, data::Database& database,
-                           framework::EditQuestions* questions = nullptr);
+                           prompts::UserPrompts* questions = nullptr);
 
 }  // namespace backoffice::forms

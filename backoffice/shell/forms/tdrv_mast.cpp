@@ -29,7 +29,7 @@ framework::EditTableSetup driverSetup() {
 
 }  // namespace
 
-TDRV_MAST::TDRV_MAST(data::Database& database, framework::EditQuestions* questions, QWidget* parent)
+TDRV_MAST::TDRV_MAST(data::Database& database, prompts::UserPrompts* questions, QWidget* parent)
     : TFBaseForm1(database, driverSetup(), questions, parent) {
   setObjectName(qtName(schema::kDriversTable));
   auto* form = new QFormLayout(editPanel());

@@ -12,7 +12,7 @@ class TDRV_MAST : public TFBaseForm1 {
 
  public:
   // `questions` null: questions are asked with message boxes.
-  explicit TDRV_MAST(data::Database& database, framework::EditQuestions* questions = nullptr,
+  explicit TDRV_MAST(data::Database& database, prompts::UserPrompts* questions = nullptr,
                      QWidget* parent = nullptr);
 };
 

@@ -19,7 +19,7 @@ constexpr A kButtonOrder[] = {A::Exit,   A::Add,      A::Inquiry, A::Modify,  A:
 }  // namespace
 
 TFBaseForm0::TFBaseForm0(data::Database& database, framework::EditTableSetup setup,
-                         framework::EditQuestions* questions, QWidget* parent)
+                         prompts::UserPrompts* questions, QWidget* parent)
     : TFBaseForm7(database, std::move(setup), questions, parent) {
   for (A action : kButtonOrder) {
     auto* button = new QToolButton(toolbar());

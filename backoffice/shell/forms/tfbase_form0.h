@@ -12,7 +12,7 @@ class TFBaseForm0 : public TFBaseForm7 {
   Q_OBJECT
 
  public:
-  TFBaseForm0(data::Database& database, framework::EditTableSetup setup, framework::EditQuestions* questions,
+  TFBaseForm0(data::Database& database, framework::EditTableSetup setup, prompts::UserPrompts* questions,
               QWidget* parent = nullptr);
   // The button of `action` (named "btn" + the action's name without "A_").
   QToolButton* button(framework::FrameworkAction action) const;

@@ -27,7 +27,7 @@ using framework::EditState;
 using framework::FrameworkAction;
 
 TFBaseForm1::TFBaseForm1(data::Database& database, framework::EditTableSetup setup,
-                         framework::EditQuestions* questions, QWidget* parent)
+                         prompts::UserPrompts* questions, QWidget* parent)
     : TFBaseForm0(database, std::move(setup), questions, parent),
       m_listCursor(database, master().tableName(), master().indexTag()) {
   m_listCursor.setName("cb4ViewRows");

@@ -38,7 +38,7 @@ class TFBaseForm1 : public TFBaseForm0 {
   Q_OBJECT
 
  public:
-  TFBaseForm1(data::Database& database, framework::EditTableSetup setup, framework::EditQuestions* questions,
+  TFBaseForm1(data::Database& database, framework::EditTableSetup setup, prompts::UserPrompts* questions,
               QWidget* parent = nullptr);
   ~TFBaseForm1() override;
 

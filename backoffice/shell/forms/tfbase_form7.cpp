@@ -60,9 +60,8 @@ bool insideGrid(const QWidget* widget) {
 }  // namespace
 
 TFBaseForm7::TFBaseForm7(data::Database& database, framework::EditTableSetup setup,
-                         framework::EditQuestions* questions, QWidget* parent)
-    : QWidget(parent), EditController(database, std::move(setup), questions ? *questions : m_boxQuestions) {
-  m_boxQuestions.setParent(this);
+                         prompts::UserPrompts* questions, QWidget* parent)
+    : QWidget(parent), EditController(database, std::move(setup), questions ? *questions : prompts::installed()) {
   setWindowTitle(caption());
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -37,7 +37,6 @@
 #include <string>
 #include <vector>
 
-#include "backoffice/shell/forms/message_box_questions.h"
 #include "backoffice/shell/framework/edit_controller.h"
 
 class QAction;
@@ -58,8 +57,8 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   static const QColor kRequiredLabel;  // maroon
   static const QColor kDisplayOnly;    // aqua
 
-  // `questions` null: questions are asked with message boxes.
-  TFBaseForm7(data::Database& database, framework::EditTableSetup setup, framework::EditQuestions* questions,
+  // `questions` null: the program's installed prompts (message boxes).
+  TFBaseForm7(data::Database& database, framework::EditTableSetup setup, prompts::UserPrompts* questions,
               QWidget* parent = nullptr);
   ~TFBaseForm7() override;
 
@@ -137,7 +136,6 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   void closeFrame();
   static std::string fieldOf(const QWidget* control);
 
-  MessageBoxQuestions m_boxQuestions;
   QWidget* m_toolbar = nullptr;
   QWidget* m_body = nullptr;
   QListWidget* m_statusBox = nullptr;

@@ -49,7 +49,7 @@ QString TPRD_MAST::categoryText(const QString& code) {
   return code;
 }
 
-TPRD_MAST::TPRD_MAST(data::Database& database, framework::EditQuestions* questions, QWidget* parent)
+TPRD_MAST::TPRD_MAST(data::Database& database, prompts::UserPrompts* questions, QWidget* parent)
     : TFBaseForm1(database, productSetup(), questions, parent) {
   setObjectName(qtName(schema::kProductsTable));
   auto* form = new QFormLayout(editPanel());

@@ -15,7 +15,7 @@ class TPRD_MAST : public TFBaseForm1 {
 
  public:
   // `questions` null: questions are asked with message boxes.
-  explicit TPRD_MAST(data::Database& database, framework::EditQuestions* questions = nullptr,
+  explicit TPRD_MAST(data::Database& database, prompts::UserPrompts* questions = nullptr,
                      QWidget* parent = nullptr);
 
   // The category's name for codes 1 to 5; any other value unchanged.

@@ -57,7 +57,7 @@ QString TVND_MAST::breakfastText(const QString& flag) {
   return flag == QLatin1String("1") ? QStringLiteral("是") : QStringLiteral("否");
 }
 
-TVND_MAST::TVND_MAST(data::Database& database, framework::EditQuestions* questions, QWidget* parent)
+TVND_MAST::TVND_MAST(data::Database& database, prompts::UserPrompts* questions, QWidget* parent)
     : TFBaseForm1(database, customerSetup(), questions, parent),
       m_drivers(database, stdName(schema::kDriversTable), stdName(schema::kDriversTable)),
       m_customers(database, stdName(schema::kCustomersTable), stdName(schema::kCustomersTable)) {

@@ -35,7 +35,7 @@ class TVND_MAST : public TFBaseForm1 {
   using DialogRunner = std::function<int(QDialog&)>;
 
   // `questions` null: questions are asked with message boxes.
-  explicit TVND_MAST(data::Database& database, framework::EditQuestions* questions = nullptr,
+  explicit TVND_MAST(data::Database& database, prompts::UserPrompts* questions = nullptr,
                      QWidget* parent = nullptr);
   ~TVND_MAST() override;
 

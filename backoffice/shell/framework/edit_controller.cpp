@@ -23,7 +23,7 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-EditController::EditController(data::Database& database, EditTableSetup setup, EditQuestions& questions)
+EditController::EditController(data::Database& database, EditTableSetup setup, prompts::UserPrompts& questions)
     : m_database(database),
       m_setup(std::move(setup)),
       m_questions(questions),
@@ -176,8 +176,7 @@ CloseOutcome EditController::escape() {
 
 CloseOutcome EditController::runExit() {
   if (m_state == EditState::Browse) return CloseOutcome::CloseWindow;
-  if (!m_questions.askYesNo(text(messages::kAbandonEditPrefix) + m_setup.caption + QStringLiteral("】")))
-    return CloseOutcome::Stay;
+  if (!ask(text(messages::kAbandonEditPrefix) + m_setup.caption + QStringLiteral("】"))) return CloseOutcome::Stay;
   m_updateBuffer.cancelUpdates();
   if (m_masterData.isActive()) m_masterData.cancelUpdates();
   SetEditState(EditState::Browse);
@@ -198,8 +197,7 @@ CloseOutcome EditController::closeRequested() {
         return;
       case EditState::Add:
       case EditState::Modify:
-        if (!m_questions.askYesNo(text(messages::kAbandonEditPrefix) + m_setup.caption + QStringLiteral("】")))
-          outcome = CloseOutcome::Stay;
+        if (!ask(text(messages::kAbandonEditPrefix) + m_setup.caption + QStringLiteral("】"))) outcome = CloseOutcome::Stay;
         return;
       default:
         if (!m_masterData.isActive()) return;
@@ -270,7 +268,7 @@ void EditController::runRefresh() {
 void EditController::runDelete() {
   requireCurrentRecord();
   if (m_view.recordNumber() == 0) return;
-  if (!m_questions.askYesNo(text(messages::kConfirmDelete))) return;
+  if (!ask(text(messages::kConfirmDelete))) return;
   SetEditState(EditState::Delete);
   try {
     m_masterData.deleteRecord();
@@ -290,6 +288,11 @@ void EditController::runDelete() {
     // Deliberately ignored: the record is deleted; the list merely could not
     // be re-read, and the next move reloads it.
   }
+}
+
+bool EditController::ask(const QString& question) {
+  // Asked over the window, titled with its caption.
+  return m_questions.confirm(question.toStdString(), m_setup.caption.toStdString());
 }
 
 QString EditController::labelOf(const std::string& fieldName) const {

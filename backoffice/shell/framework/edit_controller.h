@@ -39,7 +39,7 @@
 #include "backoffice/data/table_cursor.h"
 #include "backoffice/data/text_codec.h"
 #include "backoffice/data/tko_data_set_provider.h"
-#include "backoffice/shell/framework/edit_questions.h"
+#include "prompts/user_prompts.h"
 #include "backoffice/shell/framework/edit_state.h"
 #include "backoffice/shell/framework/enter_key_rule.h"
 #include "backoffice/shell/framework/framework_actions.h"
@@ -71,7 +71,7 @@ enum class PerformResult {
 
 class EditController {
  public:
-  EditController(data::Database& database, EditTableSetup setup, EditQuestions& questions);
+  EditController(data::Database& database, EditTableSetup setup, prompts::UserPrompts& questions);
   virtual ~EditController();
   EditController(const EditController&) = delete;
   EditController& operator=(const EditController&) = delete;
@@ -196,6 +196,8 @@ class EditController {
   // cdsMaster is read again from the list's current record.
   void reloadMasterData();
   QString text(const TwoWordings& wording) const { return wording.forCodePage(m_codePage); }
+  // A Yes/No question to the user; true for Yes.
+  bool ask(const QString& question);
   // An error's message, fields named by their labels in the registered datasets.
   QString messageOf(const std::exception& error) const;
   QString labelOf(const std::string& fieldName) const;
@@ -213,7 +215,7 @@ class EditController {
 
   data::Database& m_database;
   EditTableSetup m_setup;
-  EditQuestions& m_questions;
+  prompts::UserPrompts& m_questions;
   data::TableCursor m_master;
   data::TableCursor m_view;
   data::TTkoDataSetProvider m_provider;

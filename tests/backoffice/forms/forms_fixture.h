@@ -15,21 +15,13 @@
 
 #include "backoffice/data/data_fixture.h"
 #include "backoffice/data/database.h"
-#include "backoffice/shell/framework/edit_questions.h"
+#include "support/qt_application.h"
+#include "support/scripted_prompts.h"
 #include "backoffice/shell/framework/status_list.h"
 
 namespace formstest {
 
-inline QApplication& application() {
-  static int argc = 1;
-  static char name[] = "backoffice_forms_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
+inline QApplication& application() { return testsupport::qtApplication(); }
 
 // Sends `text` to the focused widget key by key (non-ASCII characters as
 // keys carrying their text, as an input method delivers them).
@@ -74,7 +66,7 @@ class WindowTest : public ::testing::Test {
   }
 
   datatest::DataDir dir;
-  backoffice::framework::ScriptedQuestions questions;
+  testsupport::ScriptedPrompts questions;
   std::unique_ptr<backoffice::data::Database> db;
   std::unique_ptr<Window> window;
 };

@@ -72,8 +72,8 @@ class MainWindowTest : public ::testing::Test {
   }
 
   datatest::DataDir dir;
-  shelltest::ScriptedPrompts prompts;
-  ScriptedQuestions questions;
+  testsupport::ScriptedPrompts prompts;
+  testsupport::ScriptedPrompts questions;
   std::unique_ptr<TDMAIN> dm;
   std::unique_ptr<TFMAIN> main;
 };
@@ -163,8 +163,8 @@ TEST_F(MainWindowTest, AWindowWhoseTableCannotOpenIsRefusedWithABox) {
   choose("A_PRD_MAST");
   EXPECT_EQ(main->workWindow(QStringLiteral("PRD_MAST")), nullptr);
   EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
-  ASSERT_EQ(prompts.warnings.size(), 1);
-  EXPECT_TRUE(prompts.warnings[0].startsWith(QStringLiteral("無法開啟【商品資料建檔】"))) << prompts.warnings[0].toStdString();
+  ASSERT_EQ(prompts.warnings().size(), 1u);
+  EXPECT_EQ(prompts.warnings()[0].rfind("無法開啟【商品資料建檔】", 0), 0u) << prompts.warnings()[0];
   choose("A_DRV_MAST");  // the program goes on
   EXPECT_NE(content("DRV_MAST"), nullptr);
 }

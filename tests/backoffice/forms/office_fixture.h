@@ -21,7 +21,6 @@
 #include "backoffice/office_keys.h"
 #include "backoffice/shell/forms/master_windows.h"
 #include "backoffice/shell/forms/tfbase_form7.h"
-#include "backoffice/shell/framework/edit_questions.h"
 #include "backoffice/shell/shell_fixture.h"
 #include "backoffice/shell/tdmain.h"
 #include "backoffice/shell/tfmain.h"
@@ -83,8 +82,8 @@ class OfficeTest : public ::testing::Test {
   }
 
   datatest::DataDir dir;
-  shelltest::ScriptedPrompts prompts;
-  backoffice::framework::ScriptedQuestions questions;
+  testsupport::ScriptedPrompts prompts;  // the main window's
+  testsupport::ScriptedPrompts questions;  // the work windows'
   std::unique_ptr<backoffice::shell::TDMAIN> dm;
   std::unique_ptr<backoffice::shell::TFMAIN> main;
 };

@@ -55,7 +55,7 @@ TEST_F(OfficeKeys, EveryActionKeyActsWhereverTheFocusIs) {
   type(QStringLiteral("Z901"));
   questions.answer(true);
   press("Ctrl+E");  // never "end of line"
-  EXPECT_EQ(questions.asked().back(), QStringLiteral("是否放棄增修？【商品資料建檔】"));
+  EXPECT_EQ(questions.asked().back(), "是否放棄增修？【商品資料建檔】");
   EXPECT_EQ(w->editState(), EditState::Browse);
   EXPECT_EQ(focus(), list) << "after Esc/Ctrl+E the arrows move the list again";
 
@@ -97,7 +97,7 @@ TEST_F(OfficeKeys, EveryActionKeyActsWhereverTheFocusIs) {
   QCoreApplication::processEvents();
   questions.answer(true);
   press("Ctrl+D");
-  EXPECT_EQ(questions.asked().back(), QStringLiteral("是否確定刪除?"));
+  EXPECT_EQ(questions.asked().back(), "是否確定刪除?");
   EXPECT_EQ(stored("PRD_MAST", "P_NO", "Z900", "P_NAME"), QStringLiteral("<none>"));
 
   // F5 reads the record again: another station's change shows.

@@ -10,6 +10,7 @@
 
 #include "backoffice/data/data_fixture.h"
 #include "backoffice/shell/framework/edit_controller.h"
+#include "support/scripted_prompts.h"
 #include "engine/engine.h"
 #include "engine/table.h"
 
@@ -37,7 +38,7 @@ EditTableSetup driverSetup() {
 // The driver window as the framework sees it, recording the hooks it is given.
 class DriverWindow : public EditController {
  public:
-  DriverWindow(Database& db, EditQuestions& questions) : EditController(db, driverSetup(), questions) {}
+  DriverWindow(Database& db, prompts::UserPrompts& questions) : EditController(db, driverSetup(), questions) {}
   std::vector<std::string> calls;
 
  protected:
@@ -83,7 +84,7 @@ class EditControllerTest : public ::testing::Test {
   }
 
   datatest::DataDir dir;
-  ScriptedQuestions questions;
+  testsupport::ScriptedPrompts questions;
   std::unique_ptr<Database> db;
   std::unique_ptr<DriverWindow> window;
 };
@@ -245,7 +246,7 @@ TEST_F(EditControllerTest, InquiryFindsByKeyPrefix) {
 TEST_F(EditControllerTest, DeleteAsksAndRemovesTheRecord) {
   window->perform(A::Next);
   window->perform(A::Delete);  // answered No
-  EXPECT_EQ(questions.asked().back(), QStringLiteral("是否確定刪除?"));
+  EXPECT_EQ(questions.asked().back(), "是否確定刪除?");
   EXPECT_EQ(storedNames().size(), 3u);
 
   questions.answer(true);
@@ -334,7 +335,7 @@ TEST_F(EditControllerTest, FailedSavesNameTheCauseInChinese) {
 }
 
 TEST_F(EditControllerTest, ExitAndCloseAskOnlyWhereTypingIsLost) {
-  const QString abandon = QStringLiteral("是否放棄增修？【司機資料維護】");
+  const std::string abandon = "是否放棄增修？【司機資料維護】";
   struct Case {
     const char* name;
     A enter;       // the state entered from browse

@@ -8,6 +8,7 @@
 #include "backoffice/data/data_error.h"
 #include "backoffice/data/database.h"
 #include "backoffice/shell/framework/edit_controller.h"
+#include "support/scripted_prompts.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(EnterRuleTest, QuarterSecondSeparatesSaveFromMove) {
 
 TEST(RequiredFieldsTest, ZeroIsRoundedHalfToEvenAndBlankIsRefused) {
   backoffice::data::Database db;
-  ScriptedQuestions questions;
+  testsupport::ScriptedPrompts questions;
   EditController controller(db, {}, questions);
   backoffice::data::FieldDef amount;
   amount.name = "E_SUM";

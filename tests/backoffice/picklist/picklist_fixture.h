@@ -1,5 +1,5 @@
-// picklist_fixture.h: what the pick list tests share: one QApplication made
-// on first use (offscreen), and a data directory holding DRV_MAST and
+// picklist_fixture.h: what the pick list tests share: the test program's
+// QApplication, and a data directory holding DRV_MAST and
 // VND_MAST filled with codes whose order shows where a search lands.
 #pragma once
 
@@ -8,19 +8,11 @@
 #include "backoffice/data/data_fixture.h"
 #include "backoffice/data/database.h"
 #include "backoffice/data/table_cursor.h"
+#include "support/qt_application.h"
 
 namespace picklisttest {
 
-inline void ensureApplication() {
-  if (QApplication::instance() != nullptr) return;
-  static int argc = 1;
-  static char name[] = "backoffice_picklist_test";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: a static QApplication would be torn down after Qt's own
-  // statics at exit and crash there.
-  static QApplication* app = new QApplication(argc, argv);
-  (void)app;
-}
+inline void ensureApplication() { testsupport::qtApplication(); }
 
 // Drivers stored out of order; by D_NO they run 005 010 012 013 020 050 100 500.
 inline const char* const kDriverCodes[] = {"100", "005", "012", "020", "013", "500", "010", "050"};

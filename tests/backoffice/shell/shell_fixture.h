@@ -1,47 +1,20 @@
-// shell_fixture.h: what the back-office shell tests share: the one
-// QApplication of the test program (made on first use, offscreen), a
-// prompt answerer that answers by script and records what it was shown, and
-// the settings record of a test data directory.
+// shell_fixture.h: what the back-office shell tests share: the test
+// program's QApplication, the scripted prompts (tests/support) and the
+// settings record of a test data directory.
 #pragma once
-
-#include <deque>
 
 #include <QApplication>
 #include <QString>
 #include <QStringList>
 
 #include "backoffice/data/data_fixture.h"
-#include "backoffice/shell/shell_prompts.h"
+#include "support/qt_application.h"
+#include "support/scripted_prompts.h"
 
 namespace shelltest {
 
-inline QApplication& application() {
-  static int argc = 1;
-  static char name[] = "backoffice_shell_test";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-class ScriptedPrompts : public backoffice::shell::ShellPrompts {
- public:
-  // Answers to confirm() in order; when they run out the answer is No.
-  std::deque<bool> answers;
-  QStringList questions;
-  QStringList warnings;
-  QStringList notices;
-
-  bool confirm(QWidget*, const QString&, const QString& text) override {
-    questions << text;
-    if (answers.empty()) return false;
-    const bool answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void warn(QWidget*, const QString&, const QString& text) override { warnings << text; }
-  void inform(QWidget*, const QString&, const QString& text) override { notices << text; }
-};
+// The test program's one QApplication (offscreen unless the run names a platform).
+inline QApplication& application() { return testsupport::qtApplication(); }
 
 inline void addSettingsRecord(const datatest::DataDir& dir, const char* key, const char* company, const char* version,
                               const char* build) {

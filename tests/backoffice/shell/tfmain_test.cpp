@@ -77,7 +77,7 @@ class TFMAINTest : public ::testing::Test {
   }
 
   datatest::DataDir dir;
-  shelltest::ScriptedPrompts prompts;
+  testsupport::ScriptedPrompts prompts;
   std::unique_ptr<TDMAIN> dm;
   int made = 0;
 };
@@ -85,7 +85,7 @@ class TFMAINTest : public ::testing::Test {
 TEST_F(TFMAINTest, MenuInItsOrderAndTheVersionLabel) {
   auto w = makeMainWindow();
   EXPECT_FALSE(w->isRefused());
-  EXPECT_TRUE(prompts.warnings.isEmpty());
+  EXPECT_TRUE(prompts.warnings().empty());
   EXPECT_EQ(w->windowTitle(), QStringLiteral("晴禾台"));
   EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("版次"));
   EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("labVersion"))->text(), QStringLiteral("1.000-00005"));
@@ -114,10 +114,10 @@ TEST_F(TFMAINTest, RefusesARunTheLauncherDidNotStart) {
                                {}};
   for (const QStringList& arguments : cases) {
     SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
-    prompts.warnings.clear();
+    prompts.clear();
     auto w = makeMainWindow(arguments);
     EXPECT_TRUE(w->isRefused());
-    EXPECT_EQ(prompts.warnings, QStringList{QStringLiteral("請由QMT.EXE進入!")});
+    EXPECT_EQ(prompts.warnings(), std::vector<std::string>{"請由QMT.EXE進入!"});
   }
 }
 
@@ -148,7 +148,7 @@ TEST_F(TFMAINTest, OneWindowPerKind) {
 
   // A kind whose window does not exist yet answers with a notice.
   choose(*w, "A_SAL_MAST");
-  EXPECT_EQ(prompts.notices.size(), 1);
+  EXPECT_EQ(prompts.notices().size(), 1u);
   EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
 }
 
@@ -185,15 +185,15 @@ TEST_F(TFMAINTest, WindowListIsRebuiltEachTimeTheMenuOpens) {
 }
 
 TEST_F(TFMAINTest, ExitConfirmation) {
-  const QString big5Question = QStringLiteral("是否確定脫離？【晴禾台】");
-  const QString gbkQuestion = QStringLiteral("是否确定脱离？【晴禾台】");
+  const std::string big5Question = "是否確定脫離？【晴禾台】";
+  const std::string gbkQuestion = "是否确定脱离？【晴禾台】";
   struct Case {
     const char* what;
     int codePage;
     int children;
     bool childRefuses;
     std::deque<bool> answers;
-    QStringList questions;
+    std::vector<std::string> questions;
     bool closes;
   } cases[] = {
       {"950, no window: no question", 950, 0, false, {}, {}, true},
@@ -205,8 +205,8 @@ TEST_F(TFMAINTest, ExitConfirmation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    prompts.questions.clear();
-    prompts.answers = c.answers;
+    prompts.clear();
+    for (bool yes : c.answers) prompts.answer(yes);
     auto w = makeMainWindow();
     w->setCodePage(c.codePage);
     w->show();
@@ -216,7 +216,7 @@ TEST_F(TFMAINTest, ExitConfirmation) {
       static_cast<StubWorkWindow*>(w->workWindow(QStringLiteral("VND_MAST"))->widget())->refuseClose = true;
 
     EXPECT_EQ(w->close(), c.closes);
-    EXPECT_EQ(prompts.questions, c.questions);
+    EXPECT_EQ(prompts.asked(), c.questions);
     dropClosedWindows();
     // No keeps every window open; Yes closes all but one that refuses.
     const int left = static_cast<int>(w->mdiArea()->subWindowList().size());

@@ -26,25 +26,20 @@
 #include "backoffice/office_keys.h"
 #include "backoffice/shell/forms/master_windows.h"
 #include "backoffice/shell/forms/tfbase_form7.h"
-#include "backoffice/shell/framework/edit_questions.h"
-#include "backoffice/shell/shell_prompts.h"
+#include "prompts/user_prompts.h"
 #include "backoffice/shell/tdmain.h"
 #include "backoffice/shell/tfmain.h"
 
 namespace {
 
-class AnswerYes : public backoffice::shell::ShellPrompts {
+// Every question answered Yes; warnings go to standard error.
+class AnswerYes : public prompts::UserPrompts {
  public:
-  bool confirm(QWidget*, const QString&, const QString&) override { return true; }
-  void warn(QWidget*, const QString&, const QString& text) override {
-    std::fprintf(stderr, "warning: %s\n", text.toUtf8().constData());
+  int box(prompts::BoxKind kind, const std::string& text, const std::string&) override {
+    if (kind != prompts::BoxKind::YesNo) std::fprintf(stderr, "message: %s\n", text.c_str());
+    return kind == prompts::BoxKind::YesNo ? prompts::kButtonYes : prompts::kButtonOk;
   }
-  void inform(QWidget*, const QString&, const QString&) override {}
-};
-
-class AlwaysYes : public backoffice::framework::EditQuestions {
- public:
-  bool askYesNo(const QString&) override { return true; }
+  void fatal(const std::string& text) override { std::fprintf(stderr, "fatal: %s\n", text.c_str()); }
 };
 
 // Marks `key` typed by this station and waits (at most ten seconds) until
@@ -78,10 +73,9 @@ int main(int argc, char** argv) {
 
   backoffice::shell::TDMAIN dataModule({dir, backoffice::shell::TDMAIN::configuredHandOverToken()},
                                        backoffice::shell::TDMAIN::configuredHandOverToken());
-  AnswerYes prompts;
-  AlwaysYes questions;
-  backoffice::shell::TFMAIN mainWindow(dataModule, prompts);
-  backoffice::forms::registerMasterWindows(mainWindow, dataModule.database(), &questions);
+  AnswerYes answers;
+  backoffice::shell::TFMAIN mainWindow(dataModule, answers);
+  backoffice::forms::registerMasterWindows(mainWindow, dataModule.database(), &answers);
   mainWindow.show();
   mainWindow.activateWindow();
   if (!QTest::qWaitForWindowActive(&mainWindow)) return 3;

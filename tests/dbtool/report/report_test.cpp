@@ -38,7 +38,7 @@ TEST_F(LibraryTest, ErrInfoExplainsEachEngineErrorValue) {
       ASSERT_EQ(box.shown().size(), 1u);
       EXPECT_EQ(box.shown()[0].kind, dbtool::BoxKind::Exclamation);
       // No simplified twin: the same wording in either code page.
-      EXPECT_EQ(box.shown()[0].utf8Text, std::string("開啟客戶檔\n") + c.lines);
+      EXPECT_EQ(box.shown()[0].text, std::string("開啟客戶檔\n") + c.lines);
     }
   }
   dbtool::setActiveCodePage(0);
@@ -83,7 +83,7 @@ TEST_F(LibraryTest, SecondFaultEndsTheProgramThroughTheExitHook) {
   std::snprintf(cur_id, sizeof cur_id, "%s", "");
   EXPECT_EQ(u0error(-999, "first"), 0);
   ASSERT_EQ(box.shown().size(), 1u);
-  EXPECT_NE(box.shown()[0].utf8Text.find("來源ＩＤ :\n"), std::string::npos) << "an empty id leaves the label alone";
+  EXPECT_NE(box.shown()[0].text.find("來源ＩＤ :\n"), std::string::npos) << "an empty id leaves the label alone";
   int exitCode = 0;
   try {
     u0error(-999, "second");
@@ -94,7 +94,7 @@ TEST_F(LibraryTest, SecondFaultEndsTheProgramThroughTheExitHook) {
   EXPECT_NE(exitCode, 0);
   ASSERT_EQ(box.shown().size(), 2u);
   EXPECT_TRUE(box.shown()[1].fatal);
-  EXPECT_EQ(box.shown()[1].utf8Text, "請將之前錯誤訊息，告知設計人員。") << "no second report";
+  EXPECT_EQ(box.shown()[1].text, "請將之前錯誤訊息，告知設計人員。") << "no second report";
 }
 
 }  // namespace

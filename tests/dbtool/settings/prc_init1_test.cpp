@@ -132,7 +132,7 @@ TEST_F(StartupTest, ClockBeforeTheBuildDateWarnsAtEveryCall) {
     const std::size_t warnings = c.warns ? 2 : 0;
     ASSERT_EQ(box.shown().size(), warnings);
     if (c.warns) {
-      EXPECT_EQ(box.shown()[0].utf8Text, "系統時間有誤，請檢查並調整之。\n");
+      EXPECT_EQ(box.shown()[0].text, "系統時間有誤，請檢查並調整之。\n");
     }
   }
   // Blank: the library's own build date, which is not after today.

@@ -14,6 +14,7 @@
 #include "dbtool/legacy_report.h"
 #include "dbtool/legacy_settings.h"
 #include "dbtool/message_box.h"
+#include "support/scripted_prompts.h"
 
 namespace dbtooltest {
 
@@ -39,10 +40,10 @@ class InternalFaultRecorder {
     static const std::string kLabel = "除錯資訊2:";
     std::vector<std::string> out;
     for (const auto& shown : m_box.shown()) {
-      const std::size_t at = shown.utf8Text.find(kLabel);
+      const std::size_t at = shown.text.find(kLabel);
       if (at == std::string::npos) continue;
       const std::size_t from = at + kLabel.size();
-      out.push_back(shown.utf8Text.substr(from, shown.utf8Text.find('\n', from) - from));
+      out.push_back(shown.text.substr(from, shown.text.find('\n', from) - from));
     }
     return out;
   }
@@ -65,7 +66,7 @@ class InternalFaultRecorder {
   }
 
  private:
-  dbtool::ScriptedMessageBox m_box;
+  testsupport::ScriptedPrompts m_box;
 };
 
 }  // namespace dbtooltest

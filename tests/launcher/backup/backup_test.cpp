@@ -98,7 +98,7 @@ TEST_F(BackupTest, ArchivesEveryDataFileWithOrWithoutATrailingSeparator) {
     setBackupPath(path);
     questions.answer(true);
     EXPECT_EQ(backup(), BackupOutcome::Completed);
-    EXPECT_EQ(questions.asked.back(), "是否確定進行本作業?\n(" + path + ")");
+    EXPECT_EQ(questions.asked().back(), "是否確定進行本作業?\n(" + path + ")");
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"作業完成!\n"});
     const auto entries = readZip(archive());
     EXPECT_EQ(entries, dataFiles());
@@ -168,7 +168,7 @@ TEST_F(BackupTest, WithoutSettingsOrBackupPathOnlyAWarningIsShown) {
   ASSERT_EQ(::unlink(index("SYS_MAST").c_str()), 0);
   EXPECT_EQ(backup(), BackupOutcome::NotMaintained);
   EXPECT_EQ(shownTexts(), std::vector<std::string>{"請先進行檔案維護作業。\n"});
-  EXPECT_TRUE(questions.asked.empty());
+  EXPECT_TRUE(questions.asked().empty());
 }
 
 // A SYS_MAST whose BAK_PATH field name a damaged byte changed: a warning
@@ -182,7 +182,7 @@ TEST_F(BackupTest, ASettingsRecordWithoutBackupPathFieldOnlyWarns) {
   questions.answer(true);
   EXPECT_EQ(backup(), BackupOutcome::NotMaintained);
   EXPECT_EQ(shownTexts(), std::vector<std::string>{"請先進行檔案維護作業。\n"});
-  EXPECT_TRUE(questions.asked.empty());
+  EXPECT_TRUE(questions.asked().empty());
   EXPECT_FALSE(launcher::files::exists(backupDir(), "DBF.ZIP"));
 }
 

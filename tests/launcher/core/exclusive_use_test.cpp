@@ -51,7 +51,7 @@ TEST_F(ExclusiveUseTestTest, FailsWhileAnotherProcessHoldsATableOpen) {
   box.clear();
   const auto before = snapshot();
   EXPECT_FALSE(maintain(launcher::MaintenanceOption::UpgradeAndReindex).ran);
-  EXPECT_EQ(questions.asked, std::vector<std::string>{"強制執行？"});
+  EXPECT_EQ(questions.asked(), std::vector<std::string>{"強制執行？"});
   EXPECT_EQ(snapshot(), before);
 
   ::kill(child, SIGKILL);

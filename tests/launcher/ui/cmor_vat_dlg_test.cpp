@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, ButtonsOfLaterVersionsSayTheyAreNotYetAvailable) {
   button("btnCapture")->click();
   ASSERT_EQ(box.shown().size(), 2u);
   EXPECT_EQ(shownTexts(), std::vector<std::string>(2, "本功能尚未開放，將於後續版本提供。"));
-  for (const dbtool::ShownMessage& shown : box.shown()) EXPECT_EQ(shown.kind, dbtool::BoxKind::Information);
+  for (const testsupport::ShownBox& shown : box.shown()) EXPECT_EQ(shown.kind, dbtool::BoxKind::Information);
   EXPECT_TRUE(starter.started.empty());
 }
 
@@ -168,7 +168,7 @@ TEST_F(MainWindowTest, BackupBeforeAnyMaintenanceAsksForMaintenanceFirst) {
   button("btnBackup")->click();
   ASSERT_EQ(box.shown().size(), 1u);
   EXPECT_EQ(box.shown()[0].kind, dbtool::BoxKind::Exclamation);
-  EXPECT_EQ(box.shown()[0].utf8Text.rfind("請先進行檔案維護作業。", 0), 0u);
+  EXPECT_EQ(box.shown()[0].text.rfind("請先進行檔案維護作業。", 0), 0u);
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindow) {

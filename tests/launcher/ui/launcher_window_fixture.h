@@ -10,15 +10,18 @@
 #include <QStringList>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dbtool/code_page.h"
 #include "dbtool/legacy_settings.h"
 #include "dbtool/message_box.h"
+#include "support/scripted_prompts.h"
 #include "gui_test_support.h"
 #include "launcher/ui/process_starter.h"
 #include "support/temp_dir.h"
+#include "support/current_directory.h"
 
 namespace launcheruitest {
 
@@ -39,16 +42,13 @@ class RecordingStarter : public launcher::ui::ProcessStarter {
 class LauncherWindowTest : public GuiTest {
  protected:
   void SetUp() override {
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    m_savedDirectory = cwd;
-    ASSERT_EQ(::chdir(dataDir.path().c_str()), 0);
+    m_inDataDirectory = std::make_unique<testsupport::CurrentDirectory>(dataDir.path());
     std::snprintf(default_dir, sizeof default_dir, "%s", dataDir.path().c_str());
     dbtool::setMessageBox(&box);
   }
   void TearDown() override {
     dbtool::setMessageBox(nullptr);
-    (void)::chdir(m_savedDirectory.c_str());
+    m_inDataDirectory.reset();
   }
 
   static void writeFile(const std::string& path, const std::string& content) {
@@ -59,8 +59,8 @@ class LauncherWindowTest : public GuiTest {
   // a message built from lines ends with.
   std::vector<std::string> shownTexts() const {
     std::vector<std::string> texts;
-    for (const dbtool::ShownMessage& m : box.shown()) {
-      std::string text = m.utf8Text;
+    for (const testsupport::ShownBox& m : box.shown()) {
+      std::string text = m.text;
       while (!text.empty() && text.back() == '\n') text.pop_back();
       texts.push_back(text);
     }
@@ -69,11 +69,11 @@ class LauncherWindowTest : public GuiTest {
 
   testsupport::TempDir dataDir;
   testsupport::TempDir programDir;
-  dbtool::ScriptedMessageBox box;
+  testsupport::ScriptedPrompts box;
   RecordingStarter starter;
 
  private:
-  std::string m_savedDirectory;
+  std::unique_ptr<testsupport::CurrentDirectory> m_inDataDirectory;
 };
 
 }  // namespace launcheruitest

@@ -1,8 +1,8 @@
-// qt_message_box_test.cpp: the Qt message box behind dbtool's interface:
+// qt_prompts_test.cpp: the Qt message boxes behind the suite's prompts:
 // icon, buttons and default button per box kind, the number each answer
-// gives (a closed box answers as its escape button), and the text turned
-// from the active code page into Unicode.
-#include "launcher/ui/qt_message_box.h"
+// gives (a closed box answers as its escape button), the title, and the
+// text shown without the line break a message leaves after its last line.
+#include "qtcommon/qt_prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "dbtool/code_page.h"
 #include "gui_test_support.h"
 
-namespace launcher::ui {
+namespace qtcommon {
 namespace {
 
-using dbtool::BoxKind;
+using prompts::BoxKind;
 
 struct BoxCase {
   BoxKind kind;
@@ -27,9 +26,8 @@ struct BoxCase {
   int expected;
 };
 
-class QtMessageBoxTest : public launcheruitest::GuiTest {
+class QtPromptsTest : public launcheruitest::GuiTest {
  protected:
-  void TearDown() override { dbtool::setActiveCodePage(0); }
 
   // Shows a box of `kind`; while it is up, records what it looks like and
   // answers with `press`.
@@ -49,10 +47,10 @@ class QtMessageBoxTest : public launcheruitest::GuiTest {
       else
         box->button(press)->click();
     });
-    return messageBox.show(kind, text);
+    return messageBox.box(kind, text, std::string());
   }
 
-  QtMessageBox messageBox{QStringLiteral("鼎岳")};
+  QtPrompts messageBox{QStringLiteral("鼎岳"), 950};
   bool seen = false;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
@@ -62,20 +60,20 @@ class QtMessageBoxTest : public launcheruitest::GuiTest {
   QStringList buttonTexts;
 };
 
-TEST_F(QtMessageBoxTest, EachKindHasItsIconButtonsDefaultAndAnswer) {
+TEST_F(QtPromptsTest, EachKindHasItsIconButtonsDefaultAndAnswer) {
   const BoxCase cases[] = {
-      {BoxKind::Exclamation, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, dbtool::kButtonOk},
+      {BoxKind::Exclamation, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, prompts::kButtonOk},
       {BoxKind::Information, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoButton,
-       dbtool::kButtonOk},
-      {BoxKind::Error, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, dbtool::kButtonOk},
+       prompts::kButtonOk},
+      {BoxKind::Error, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, prompts::kButtonOk},
       {BoxKind::Question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-       QMessageBox::Cancel, QMessageBox::No, dbtool::kButtonNo},
+       QMessageBox::Cancel, QMessageBox::No, prompts::kButtonNo},
       {BoxKind::Question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-       QMessageBox::Cancel, QMessageBox::NoButton, dbtool::kButtonCancel},
+       QMessageBox::Cancel, QMessageBox::NoButton, prompts::kButtonCancel},
       {BoxKind::YesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Yes,
-       dbtool::kButtonYes},
+       prompts::kButtonYes},
       {BoxKind::YesNo, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-       QMessageBox::NoButton, dbtool::kButtonNo},
+       QMessageBox::NoButton, prompts::kButtonNo},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " press " << c.press);
@@ -92,19 +90,26 @@ TEST_F(QtMessageBoxTest, EachKindHasItsIconButtonsDefaultAndAnswer) {
   }
 }
 
-TEST_F(QtMessageBoxTest, CodePageTextIsShownAsUnicodeWithoutTheLastLineBreak) {
-  for (int codePage : {950, 936}) {
-    SCOPED_TRACE(codePage);
-    dbtool::setActiveCodePage(codePage);
-    const char* lines = codePage == 936 ? "资料版本不一致\n请先进行档案维护\n" : "資料版本不一致\n請先進行【檔案維護】之【更版】作業!\n";
-    showAndAnswer(BoxKind::Information, dbtool::fromUtf8(lines), QMessageBox::Ok);
-    QString expected = QString::fromUtf8(lines);
-    expected.chop(1);
-    EXPECT_EQ(shownText, expected);
-  }
+TEST_F(QtPromptsTest, TextIsShownWithoutTheLastLineBreakUnderTheTitleGiven) {
+  showAndAnswer(BoxKind::Information, "資料版本不一致\n請先進行【檔案維護】之【更版】作業!\n", QMessageBox::Ok);
+  EXPECT_EQ(shownText, QStringLiteral("資料版本不一致\n請先進行【檔案維護】之【更版】作業!"));
+  EXPECT_EQ(title, QStringLiteral("鼎岳"));  // no title given: the program's
+  launcheruitest::whenIdle([this] {
+    if (QMessageBox* box = launcheruitest::activeModal<QMessageBox>()) {
+      title = box->windowTitle();
+      box->button(QMessageBox::Yes)->click();
+    }
+  });
+  EXPECT_TRUE(messageBox.confirm("是否確定刪除?", "商品資料建檔"));
+  EXPECT_EQ(title, QStringLiteral("商品資料建檔"));
+  // Simplified script names OK in its own characters.
+  QtPrompts simplified(QStringLiteral("晴禾台"), 936);
+  QMessageBox box;
+  simplified.configure(box, BoxKind::Information);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
 }
 
-TEST_F(QtMessageBoxTest, FatalBoxIsACriticalBoxWithOk) {
+TEST_F(QtPromptsTest, FatalBoxIsACriticalBoxWithOk) {
   launcheruitest::whenIdle([this] {
     QMessageBox* box = launcheruitest::activeModal<QMessageBox>();
     if (box == nullptr) return;
@@ -114,7 +119,7 @@ TEST_F(QtMessageBoxTest, FatalBoxIsACriticalBoxWithOk) {
     shownText = box->text();
     box->button(QMessageBox::Ok)->click();
   });
-  messageBox.fatal(dbtool::fromUtf8("請將之前錯誤訊息，告知設計人員。"));
+  messageBox.fatal("請將之前錯誤訊息，告知設計人員。");
   ASSERT_TRUE(seen);
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_EQ(buttons, QMessageBox::Ok);
@@ -122,4 +127,4 @@ TEST_F(QtMessageBoxTest, FatalBoxIsACriticalBoxWithOk) {
 }
 
 }  // namespace
-}  // namespace launcher::ui
+}  // namespace qtcommon
