@@ -78,7 +78,7 @@ std::string readBackupPath(const std::string& dataDirectory, bool* maintained) {
       auto found = table->seek("001");
       // A record without BAK_PATH (a damaged or older SYS_MAST) counts as
       // no record: file maintenance brings the table to the schema.
-      const engine::Field* backupPath = table->field("BAK_PATH");
+      const engine::Field* backupPath = table->field(schema::fields::kBackupPath);
       if (found.ok() && *found == engine::SeekOutcome::Found && backupPath != nullptr) {
         *maintained = true;
         std::string_view raw = backupPath->raw();

@@ -18,17 +18,19 @@ namespace launcher {
 
 namespace {
 
+namespace F = schema::fields;
+
 constexpr const char* kSettingsKey = "001";
 constexpr std::size_t kVersionWidth = 5;
 
-engine::Status assignText(engine::Table& table, const char* fieldName, std::string_view text) {
+engine::Status assignText(engine::Table& table, std::string_view fieldName, std::string_view text) {
   engine::Field* field = table.field(fieldName);
-  if (field == nullptr) return engine::Status::notFound(engine::kErrFieldName, std::string("no field ") + fieldName);
+  if (field == nullptr) return engine::Status::notFound(engine::kErrFieldName, "no field " + std::string(fieldName));
   return field->assign(dbtool::text::fitToWidth(text, static_cast<std::size_t>(field->width())));
 }
 
 // A text field's value, or nothing when the table has no such field.
-std::optional<std::string_view> fieldText(engine::Table& table, const char* fieldName) {
+std::optional<std::string_view> fieldText(engine::Table& table, std::string_view fieldName) {
   const engine::Field* field = table.field(fieldName);
   if (field == nullptr) return std::nullopt;
   return field->raw();
@@ -70,18 +72,19 @@ bool SettingsRecord::update(const InstallationTexts& installation) const {
     if (st.ok()) {
       if (!exists) {
         table->blank();
-        st = assignText(*table, "SEQ_NO", kSettingsKey);
+        st = assignText(*table, F::kSequence, kSettingsKey);
       }
-      if (st.ok()) st = assignText(*table, "ELS_VER", version_no);
-      if (st.ok()) st = assignText(*table, "PRI_VER", private_no);
-      if (st.ok()) st = assignText(*table, "TRACE_STR", installation.traceText);
-      if (st.ok()) st = assignText(*table, "CUS_STR", cus_str);
-      if (st.ok()) st = assignText(*table, "MASTER_ID", installation.installationId);
-      for (const char* text : {"PAGE_HDR", "PAGE_FTR"}) {
-        const auto current = fieldText(*table, text);
-        if (st.ok() && !current) st = engine::Status::notFound(engine::kErrFieldName, std::string("no field ") + text);
+      if (st.ok()) st = assignText(*table, F::kDataVersion, version_no);
+      if (st.ok()) st = assignText(*table, F::kDataBuild, private_no);
+      if (st.ok()) st = assignText(*table, F::kTraceText, installation.traceText);
+      if (st.ok()) st = assignText(*table, F::kCompanyName, cus_str);
+      if (st.ok()) st = assignText(*table, F::kInstallationId, installation.installationId);
+      for (const std::string_view field : {F::kPageHeader, F::kPageFooter}) {
+        const auto current = fieldText(*table, field);
+        if (st.ok() && !current)
+          st = engine::Status::notFound(engine::kErrFieldName, "no field " + std::string(field));
         if (st.ok() && (!exists || dbtool::text::isBlank(*current)))
-          st = assignText(*table, text, std::string_view(text) == "PAGE_HDR" ? header : footer);
+          st = assignText(*table, field, field == F::kPageHeader ? header : footer);
       }
       if (st.ok()) st = exists ? table->write() : table->append();
       written = st.ok();
@@ -118,8 +121,8 @@ DataVersion SettingsRecord::checkDataVersion() const {
     if (tag != nullptr) {
       table->select(tag);
       if (table->top().ok() && !table->eof())
-        matches = sameVersion(fieldText(*table, "ELS_VER"), version_no) &&
-                  sameVersion(fieldText(*table, "PRI_VER"), private_no);
+        matches = sameVersion(fieldText(*table, F::kDataVersion), version_no) &&
+                  sameVersion(fieldText(*table, F::kDataBuild), private_no);
     }
   }
   (void)code.closeAll();

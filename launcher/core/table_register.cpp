@@ -2,21 +2,25 @@
 #include "launcher/core/table_register.h"
 
 #include <cctype>
+#include <string_view>
+
+#include "schema/table_schema.h"
 
 namespace launcher {
 
 namespace {
 
 struct Registration {
-  const char* name;
+  std::string_view name;
   CheckProcedure check;
 };
 
 // The order of the register; file maintenance and the exclusive-use test
 // walk the tables in it.
 constexpr Registration kRegistrations[] = {
-    {"AUT_MAST", chk_aut}, {"DRV_MAST", chk_drv}, {"PRD_MAST", chk_prd}, {"VND_MAST", chk_vnd}, {"SAH_MAST", chk_sah},
-    {"SAL_MAST", chk_sal}, {"ADD_MAST", chk_add}, {"GLO_MAST", chk_glo}, {"SYS_MAST", chk_sys},
+    {schema::kCountersTable, chk_aut},        {schema::kDriversTable, chk_drv},      {schema::kProductsTable, chk_prd},
+    {schema::kCustomersTable, chk_vnd},       {schema::kOrderHeadersTable, chk_sah}, {schema::kOrderLinesTable, chk_sal},
+    {schema::kAdditionsTable, chk_add},       {schema::kDeliverySummaryTable, chk_glo}, {schema::kSettingsTable, chk_sys},
 };
 
 std::string lowerCase(std::string text) {
@@ -33,7 +37,7 @@ void TableRegister::registerTables(const std::string& dataDirectory) {
   for (const Registration& r : kRegistrations) {
     RegisterEntry entry;
     entry.check = r.check;
-    entry.name = lowerCase(r.name).substr(0, 8);
+    entry.name = lowerCase(std::string(r.name)).substr(0, 8);
     entry.shortName = entry.name.substr(0, 3);
     entry.directory = directory;
     m_entries.push_back(std::move(entry));

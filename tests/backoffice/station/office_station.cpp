@@ -98,8 +98,14 @@ int main(int argc, char** argv) {
     officetest::type(name.left(8));
     waitForOthers(barrier, key);
     press("Ctrl+W");
-    const auto& lines = window->statusList().lines();
-    const QString status = lines.empty() ? QString() : lines.back().text;
+    // Told the table is busy (another station's save held it too long on a
+    // loaded machine), a clerk saves again.
+    const auto lastStatus = [&] {
+      const auto& lines = window->statusList().lines();
+      return lines.empty() ? QString() : lines.back().text;
+    };
+    for (int again = 0; again < 5 && lastStatus().contains(QStringLiteral("資料使用中")); ++again) press("Ctrl+W");
+    const QString status = lastStatus();
     std::printf("%s\t%s\n", key.toUtf8().constData(), status.toUtf8().constData());
     if (!status.startsWith(QStringLiteral("存檔完成"))) {
       // Refused: the typed record is abandoned and a new one begun.
