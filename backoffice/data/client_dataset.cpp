@@ -47,6 +47,8 @@ void ClientDataSet::requireEditing(const DataField& field) const {
   requireActive();
   if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
     throw DataError(DataErrorKind::WrongState, m_name + ": not in edit or insert mode", field.name());
+  if (m_readRow >= 0 && m_readRow != m_current)
+    throw DataError(DataErrorKind::WrongState, m_name + ": a field is written while another row is read", field.name());
 }
 
 void ClientDataSet::rebuildFields(const std::vector<FieldDef>& defs) {
@@ -250,9 +252,34 @@ void ClientDataSet::afterMove() {
   if (m_events.afterScroll) m_events.afterScroll(*this);
 }
 
+int ClientDataSet::displayRowCount() const {
+  if (!isActive()) return 0;
+  return static_cast<int>(m_store->rows.size()) + (m_state == DataSetState::Insert ? 1 : 0);
+}
+
+int ClientDataSet::currentDisplayRow() const {
+  if (!isActive() || isEmpty()) return -1;
+  return m_current;
+}
+
+ClientDataSet::ReadRow::ReadRow(const ClientDataSet& dataSet, int row) : m_dataSet(dataSet), m_saved(dataSet.m_readRow) {
+  m_dataSet.m_readRow = row;
+}
+
+ClientDataSet::ReadRow::~ReadRow() { m_dataSet.m_readRow = m_saved; }
+
 const FieldValue& ClientDataSet::currentValue(int index) const {
   static const FieldValue kNull;
   const auto i = static_cast<std::size_t>(index);
+  if (m_readRow >= 0 && m_state != DataSetState::Inactive) {
+    // The display row: the edited row shows its buffer; while inserting,
+    // the rows after the insert position sit one further down.
+    int row = m_readRow;
+    if (m_state != DataSetState::Browse && row == m_current) return m_buffer[i];
+    if (m_state == DataSetState::Insert && row > m_current) --row;
+    if (row < 0 || static_cast<std::size_t>(row) >= m_store->rows.size()) return kNull;
+    return m_store->rows[static_cast<std::size_t>(row)].values[i];
+  }
   if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) return m_buffer[i];
   if (m_state == DataSetState::Inactive || m_current < 0 || static_cast<std::size_t>(m_current) >= m_store->rows.size())
     return kNull;

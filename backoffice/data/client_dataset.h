@@ -109,6 +109,25 @@ class ClientDataSet {
   bool locate(const std::vector<std::string>& fields, const std::vector<FieldValue>& values,
               DataSetLocateOptions options = {});
 
+  // --- reading a row without moving (grids paint every row; a save sums
+  // them). Rows as a grid shows them: the posted rows with the row being
+  // inserted at its place, the row being edited as typed.
+  int displayRowCount() const;
+  int currentDisplayRow() const;  // -1 without a current row
+  // While one lives, the fields read row `row` (no event runs, nothing is
+  // posted, writes are refused as ever outside the edited row); nests.
+  class ReadRow {
+   public:
+    ReadRow(const ClientDataSet& dataSet, int row);
+    ~ReadRow();
+    ReadRow(const ReadRow&) = delete;
+    ReadRow& operator=(const ReadRow&) = delete;
+
+   private:
+    const ClientDataSet& m_dataSet;
+    int m_saved;
+  };
+
   // --- edits
   void append();
   void insert();  // before the current row
@@ -186,6 +205,7 @@ class ClientDataSet {
   std::vector<FieldValue> m_buffer;                       // Edit/Insert: the row being edited
   std::vector<std::shared_ptr<RowStore>> m_bufferNested;  // Insert: the new row's nested stores
   bool m_detached = false;                                // nested, and the master has no current row
+  mutable int m_readRow = -1;                             // display row read by a ReadRow; -1 the current one
   int m_codePage = 0;
 
   ClientDataSet* m_master = nullptr;

@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include "backoffice/data/apply_journal.h"
+#include "backoffice/data/daily_counter.h"
 #include "backoffice/data/database.h"
 #include "backoffice/data/table_cursor.h"
 
@@ -59,10 +60,7 @@ class TDMAIN {
   QString versionText() const { return m_dataVersion + QLatin1Char('-') + m_dataBuild; }
 
   // The next number of counter (autNo, autDay), starting at 1, stored before
-  // it is returned. A counter that holds no number starts again at 1.
-  // Throws DataError: the counter table cannot be opened, another station
-  // holds the counter's lock too long (Locked), or the number outgrows the
-  // counter field (NumberTooWide; 99999 is the last storable number).
+  // it is returned (data::DailyCounter::next).
   int nextAutoNumber(const QString& autNo, const QString& autDay);
 
  private:
@@ -75,7 +73,7 @@ class TDMAIN {
   QString m_dataVersion;
   QString m_dataBuild;
   std::unique_ptr<data::Database> m_database;
-  std::unique_ptr<data::TableCursor> m_counters;  // cb4AUT_MAST: opened on first use, then kept open
+  std::unique_ptr<data::DailyCounter> m_counters;  // opened on first use, then kept open
 };
 
 }  // namespace backoffice::shell

@@ -1,6 +1,8 @@
 // order_numbering.cpp: see order_numbering.h.
 #include "backoffice/sales/order/order_numbering.h"
 
+#include <QDate>
+
 #include "backoffice/sales/order/order_refused.h"
 
 namespace backoffice::sales {
@@ -12,7 +14,7 @@ QString OrderNumbering::format(const QString& saleDate, int sequence) {
 QString OrderNumbering::assign(const QString& saleDate, const DrawNext& drawNext, const IsTaken& isTaken) {
   bool digits = saleDate.size() == 8;
   for (QChar c : saleDate) digits = digits && c.isDigit();
-  if (!digits) throw OrderRefused(QStringLiteral("銷售日期不正確，無法給號。"));
+  if (!digits || !QDate::fromString(saleDate, QStringLiteral("yyyyMMdd")).isValid()) throw OrderRefused(QStringLiteral("銷售日期不正確，無法給號。"));
   for (;;) {
     const int sequence = drawNext(kCounterKey, saleDate);
     if (sequence < 1 || sequence > kLastSequence)

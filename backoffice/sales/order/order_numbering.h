@@ -26,7 +26,8 @@ class OrderNumbering {
 
   static QString format(const QString& saleDate, int sequence);
   // A free number for `saleDate`. Throws OrderRefused past the day's last
-  // sequence or for a sale date that is not eight digits.
+  // sequence or for a sale date that is no date
+  // written YYYYMMDD.
   static QString assign(const QString& saleDate, const DrawNext& drawNext, const IsTaken& isTaken);
 };
 
