@@ -5,6 +5,8 @@
 // panel keeps whatever input method the platform gives it back.
 #include "backoffice/shell/forms/ime_keeper.h"
 
+#include <QWidget>
+
 namespace backoffice::forms {
 
 QString& ImeKeeper::savedImeName() {
@@ -17,6 +19,13 @@ QString ImeKeeper::currentImeName() { return {}; }
 bool ImeKeeper::activateImeByName(const QString& name) {
   (void)name;
   return false;
+}
+
+void ImeKeeper::followPanel(const QWidget* panel, const QWidget* old, const QWidget* now) {
+  const bool wasIn = old != nullptr && panel->isAncestorOf(old);
+  const bool isIn = now != nullptr && panel->isAncestorOf(now);
+  if (wasIn && !isIn) panelLeft();
+  if (isIn && !wasIn) panelEntered();
 }
 
 }  // namespace backoffice::forms

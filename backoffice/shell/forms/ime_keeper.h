@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace backoffice::forms {
 
 class ImeKeeper {
@@ -24,6 +26,9 @@ class ImeKeeper {
   static void panelEntered() {
     if (!savedImeName().isEmpty()) activateImeByName(savedImeName());
   }
+  // The focus moved from `old` to `now` (either may be null): leaving or
+  // entering `panel` is noted.
+  static void followPanel(const QWidget* panel, const QWidget* old, const QWidget* now);
 };
 
 }  // namespace backoffice::forms

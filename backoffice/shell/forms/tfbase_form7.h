@@ -89,6 +89,7 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   static QColor labelColour(const QLabel* label);
 
  protected:
+  friend class MasterList;  // the list beside the edits shows the buffer after its moves
   // The area between the toolbar and the status list; descendants fill it.
   QWidget* body() const { return m_body; }
   // The toolbar button of each action, set by TFBaseForm0 (null: none).
