@@ -104,9 +104,12 @@ std::optional<DataError> DataField::numberFitError(const QString& text) const {
   return std::nullopt;
 }
 
-std::optional<DataError> DataField::fitError(const QString& text) const {
-  if (isNumber()) return numberFitError(text);
+std::optional<DataError> DataField::fitError(const QString& typed) const {
+  if (isNumber()) return numberFitError(typed);
   const std::string label = "field '" + m_def.label().toStdString() + "' (" + m_def.name + ")";
+  // A masked text is stored without what the mask adds ("2010/02/03" is 20100203).
+  const QString text = m_def.type == FieldType::String && !m_def.editMask.isEmpty() ? EditMask(m_def.editMask).strip(typed)
+                                                                                     : typed;
   qsizetype length = text.size();
   if (m_dataSet->codePage() != 0) {
     QString bad;

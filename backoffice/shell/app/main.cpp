@@ -11,6 +11,7 @@
 #include "backoffice/data/text_codec.h"
 #include "backoffice/shell/tdmain.h"
 #include "backoffice/shell/tfmain.h"
+#include "backoffice/sales/window/sales_windows.h"
 #include "backoffice/shell/forms/master_windows.h"
 #include "qtcommon/platform_texts.h"
 #include "qtcommon/qt_prompts.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   TFMAIN mainWindow(*dataModule, boxes);
   if (mainWindow.isRefused()) return 1;
   backoffice::forms::registerMasterWindows(mainWindow, dataModule->database());
+  backoffice::sales::registerSalesWindows(mainWindow, *dataModule);
   // Without a window manager "maximised" means nothing: start at full size.
   if (const QScreen* screen = mainWindow.screen()) mainWindow.setGeometry(screen->availableGeometry());
   mainWindow.showMaximized();

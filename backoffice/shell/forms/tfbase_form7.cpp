@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "backoffice/data/edit_mask.h"
 #include "backoffice/data/number_text.h"
 #include "backoffice/shell/forms/grid_row_editing.h"
 
@@ -166,11 +167,21 @@ void TFBaseForm7::createWindow() {
     });
   });
   EditController::create();
+  // A masked field is typed into its mask ("____/__/__"), literals in place.
+  for (QWidget* control : m_editControls)
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+      if (const data::DataField* field = masterData().findField(fieldOf(edit)); field != nullptr && !field->def().editMask.isEmpty())
+        edit->setInputMask(data::EditMask(field->def().editMask).toQtInputMask());
   showBuffer();
   paintStatusList();
 }
 
 // --- gathering
+
+void TFBaseForm7::adoptEditControl(QWidget* control) {
+  if (std::find(m_editControls.begin(), m_editControls.end(), control) == m_editControls.end())
+    m_editControls.push_back(control);
+}
 
 std::string TFBaseForm7::fieldOf(const QWidget* control) {
   return control->property("dataField").toString().toStdString();
@@ -263,6 +274,11 @@ void TFBaseForm7::arrangeToolbar() {
 
 void TFBaseForm7::lockEditControls() {
   for (QWidget* control : m_editControls) {
+    if (auto* grid = qobject_cast<QAbstractItemView*>(control)) {
+      // A grid of the buffer's rows shows them outside the edit states, read-only.
+      grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      continue;
+    }
     auto* edit = qobject_cast<QLineEdit*>(control);
     if (edit == nullptr) {
       // A button beside an edit (a pick list's "...") works only while editing.
@@ -283,6 +299,11 @@ void TFBaseForm7::lockEditControls() {
 
 void TFBaseForm7::unlockEditControls() {
   for (QWidget* control : m_editControls) {
+    if (auto* grid = qobject_cast<QAbstractItemView*>(control)) {
+      grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                            QAbstractItemView::EditKeyPressed);
+      continue;
+    }
     auto* edit = qobject_cast<QLineEdit*>(control);
     if (edit == nullptr) {
       // A button with an aqua font keeps the enabled state its window gave it.
@@ -308,13 +329,15 @@ void TFBaseForm7::applyKeyEditLocks(EditState state) {
 
 // --- buffer and status list
 
-void TFBaseForm7::showBuffer() {
+void TFBaseForm7::showBuffer() { showBufferExcept(nullptr); }
+
+void TFBaseForm7::showBufferExcept(const QWidget* typing) {
   if (!masterData().isActive()) return;
   m_showingBuffer = true;
   const bool editing = framework::isEditState(editState());
   for (QWidget* control : m_editControls) {
     auto* edit = qobject_cast<QLineEdit*>(control);
-    if (edit == nullptr) continue;
+    if (edit == nullptr || edit == typing) continue;
     const data::DataField* field = masterData().findField(fieldOf(edit));
     if (field == nullptr) continue;
     // A number being typed that is no number yet ("-") stays as typed.
@@ -328,6 +351,7 @@ void TFBaseForm7::showBuffer() {
     edit->setProperty(kKeptText, text);
   }
   m_showingBuffer = false;
+  showDetail();
 }
 
 // Every keystroke is checked against the field as a whole text: a text the
@@ -338,6 +362,11 @@ void TFBaseForm7::typed(QLineEdit* edit, const QString& typedText) {
   if (m_showingBuffer || !framework::isEditState(editState())) return;
   data::DataField* field = masterData().findField(fieldOf(edit));
   if (field == nullptr) return;
+  typeInto(edit, *field, typedText);
+}
+
+void TFBaseForm7::typeInto(QLineEdit* edit, data::DataField& fieldRef, const QString& typedText) {
+  data::DataField* field = &fieldRef;
   QString text = typedText;
   if (field->isNumber() && (text = data::plainNumberText(typedText)) != typedText) {
     // Digits typed full width (input method on) are the same digits.
@@ -359,7 +388,7 @@ void TFBaseForm7::typed(QLineEdit* edit, const QString& typedText) {
                  framework::StatusColour::Red);
       return;
     }
-    data::ClientDataSet& buffer = masterData();
+    data::ClientDataSet& buffer = field->dataSet();
     if (buffer.state() == data::DataSetState::Browse) buffer.edit();
     field->setEditText(text);  // a field's own rule may still refuse it (shown by guarded)
     kept = true;
@@ -383,12 +412,28 @@ void TFBaseForm7::typed(QLineEdit* edit, const QString& typedText) {
       edit->setCursorPosition(std::clamp(cursor, 0, size));
     m_showingBuffer = false;
   }
+  afterTyped(edit);
   paintStatusList();
+}
+
+bool TFBaseForm7::settleEditor(QLineEdit* edit, const data::DataField& field) {
+  if (!edit->property(kUnsettled).toBool()) return true;
+  edit->setProperty(kUnsettled, false);
+  ShowStatus(QStringLiteral("【") + field.displayLabel() + QStringLiteral("】") +
+                 text(framework::messages::kNotANumberRestored),
+             framework::StatusColour::Red);
+  m_showingBuffer = true;
+  edit->setText(field.editText());
+  m_showingBuffer = false;
+  paintStatusList();
+  return false;
 }
 
 void TFBaseForm7::rememberSelection(QWidget* widget) {
   auto* edit = qobject_cast<QLineEdit*>(widget);
-  if (edit == nullptr || std::find(m_editControls.begin(), m_editControls.end(), widget) == m_editControls.end()) return;
+  const bool dataEdit = edit != nullptr && (edit->property("cellEditor").toBool() ||
+                                           std::find(m_editControls.begin(), m_editControls.end(), widget) != m_editControls.end());
+  if (!dataEdit) return;
   edit->setProperty(kSelectionStart, edit->hasSelectedText() ? edit->selectionStart() : 0);
   edit->setProperty(kSelectionLength, edit->hasSelectedText() ? static_cast<int>(edit->selectedText().size()) : 0);
 }

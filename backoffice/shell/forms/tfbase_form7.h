@@ -98,11 +98,33 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   void setToolbarOrder(std::vector<framework::FrameworkAction> order) { m_toolbarOrder = std::move(order); }
   // Gathers the controls, then the framework's creation (browse state).
   void createWindow();
+  // A data control made after createWindow() (a grid over rows that exist
+  // only once the buffer is open) joins the edit controls.
+  void adoptEditControl(QWidget* control);
   // After every command: the edits show the buffer, the status list its lines.
   virtual void afterCommand(framework::FrameworkAction action);
   void showBuffer();
   void arrangeToolbar();
   void paintStatusList();
+
+  // The keystroke rule of a data edit (see typed() in the .cpp), for the
+  // window's edits and the cells of its editable grids: `text` is checked
+  // against `field` as a whole and set, kept half typed, or refused (the
+  // edit goes back to its text and selection before the keystroke). Then
+  // afterTyped() runs.
+  void typeInto(QLineEdit* edit, data::DataField& field, const QString& text);
+  // A number left half typed in `edit` (a grid's cell editor) gets its
+  // field's value back with a message; false when one did.
+  bool settleEditor(QLineEdit* edit, const data::DataField& field);
+  // After a keystroke reached its field: a window whose other controls follow
+  // typing (running amounts) shows them again here. Base: nothing.
+  virtual void afterTyped(QWidget* edit) { (void)edit; }
+  // The edits show the buffer, except `typing` (the edit being typed in);
+  // then showDetail().
+  void showBufferExcept(const QWidget* typing);
+  // A window with controls beyond its data edits (a grid of lines) shows
+  // them again here. Base: nothing.
+  virtual void showDetail() {}
 
   void refreshControls(framework::EditState state) override;
   void FocusFirstField() override;

@@ -115,8 +115,8 @@ TVND_MAST::TVND_MAST(data::Database& database, prompts::UserPrompts* questions, 
   masterData().fieldByName(stdName(kDriverNumber)).onGetText = [this](const data::DataField& field, bool forDisplay) {
     return forDisplay ? driverName(field.asString()) : field.asString();
   };
-  // Entering the breakfast flag explains its code.
-  sortEdit->installEventFilter(this);
+  // Entering the breakfast flag explains its code (the window's own key
+  // filter sees every event of its controls: no filter of the edit's own).
   m_sortEdit = sortEdit;
   showBuffer();
 }

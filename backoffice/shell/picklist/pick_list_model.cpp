@@ -20,7 +20,10 @@ void PickListModel::setWindowRows(int rows) { m_windowRows = std::max(1, rows); 
 PickListModel::Row PickListModel::readRow() const {
   Row row;
   row.recordNumber = m_cursor.recordNumber();
-  for (const PickListColumn& column : m_columns) row.values.append(m_cursor.fieldString(column.fieldName.toStdString()));
+  for (const PickListColumn& column : m_columns) {
+    const QString stored = m_cursor.fieldString(column.fieldName.toStdString());
+    row.values.append(column.format ? column.format(stored) : stored);
+  }
   return row;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -26,6 +27,8 @@ namespace backoffice::picklist {
 struct PickListColumn {
   QString fieldName;  // as the table spells it, e.g. "D_NO"
   QString title;      // the column's caption, e.g. "編號"
+  // How the stored text is shown (a date YYYYMMDD as YYYY/MM/DD); none: as stored.
+  std::function<QString(const QString&)> format = {};
 };
 
 class PickListModel : public QAbstractTableModel {

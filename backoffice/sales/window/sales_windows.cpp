@@ -1,0 +1,19 @@
+// sales_windows.cpp: see sales_windows.h.
+#include "backoffice/sales/window/sales_windows.h"
+
+#include "backoffice/sales/window/tsal_mast.h"
+#include "backoffice/shell/tdmain.h"
+#include "backoffice/shell/tfmain.h"
+
+namespace backoffice::sales {
+
+void registerSalesWindows(shell::TFMAIN& mainWindow, shell::TDMAIN& dataModule, prompts::UserPrompts* questions) {
+  mainWindow.registerWorkWindow(QStringLiteral("SAL_MAST"), [&dataModule, questions] {
+    return new TSAL_MAST(
+        dataModule.database(),
+        [&dataModule](const QString& key, const QString& day) { return dataModule.nextAutoNumber(key, day); },
+        questions);
+  });
+}
+
+}  // namespace backoffice::sales
