@@ -1,7 +1,8 @@
 // tools_test.cpp: the demo data generator and the table inspector run as
-// programs: demo tables are consistent, --keys lists keys in index order, and
-// a damaged index is reported with a non-zero exit, and so is every damaged
-// descriptor, tag name and end of file; a table other stations are writing is
+// programs: demo orders agree with their lines, summaries, stock and
+// counters (they were saved through the order rules), --keys lists keys in
+// index order, and a damaged index is reported with a non-zero exit, and so
+// is every damaged descriptor, tag name and end of file; a table other stations are writing is
 // checked under the table lock (or reported as in use).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,12 +15,15 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/table.h"
+#include "backoffice/station/order_book.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -42,7 +46,7 @@ ToolRun runTool(const std::string& command) {
 
 std::string tool(const char* name) { return testsupport::binDir() + "/" + name; }
 
-TEST(Tools, DemoDataTablesAreConsistentAndTheirOrdersMatchTheirLines) {
+TEST(Tools, DemoDataOrdersAgreeWithTheirLinesSummariesStockAndCounters) {
   testsupport::TempDir dir;
   ToolRun gen = runTool(tool("demo-data") + " " + dir.path() + " --days 5 --orders-per-day 20");
   ASSERT_EQ(gen.exitCode, 0) << gen.output;
@@ -52,32 +56,59 @@ TEST(Tools, DemoDataTablesAreConsistentAndTheirOrdersMatchTheirLines) {
     EXPECT_EQ(check.exitCode, 0) << check.output;
     EXPECT_NE(check.output.find("OK:"), std::string::npos) << check.output;
   }
-  // Each order's amount is the sum of its lines, and its summary agrees.
-  engine::Engine e;
-  engine::Table* sah = e.open(dir.file("SAH_MAST"));
-  engine::Table* sal = e.open(dir.file("SAL_MAST"));
-  engine::Table* glo = e.open(dir.file("GLO_MAST"));
-  ASSERT_TRUE(sah && sal && glo);
-  EXPECT_EQ(sah->recordCount(), 100u);
-  sal->select(sal->tag("SAL_MAST"));
-  glo->select(glo->tag("GLO_MAST"));
-  for (std::uint32_t r = 1; r <= sah->recordCount(); ++r) {
-    ASSERT_TRUE(sah->go(r).ok());
-    const std::string salNo = sah->field("SAL_NO")->str();
-    long sum = 0;
-    ASSERT_EQ(sal->seek(salNo).value(), engine::SeekOutcome::Found);
-    while (!sal->eof() && sal->field("SAL_NO")->str() == salNo) {
-      sum += sal->field("S_SUM")->asLong();
-      ASSERT_TRUE(sal->skip(1).ok());
-    }
-    EXPECT_EQ(sum, sah->field("E_TOT_SUM")->asLong()) << salNo;
-    EXPECT_EQ(sah->field("E_MST_SUM")->asLong(), sah->field("E_YET_SUM")->asLong() + sum);
-    ASSERT_EQ(glo->seek(salNo).value(), engine::SeekOutcome::Found);
-    EXPECT_EQ(glo->field("TOT")->asLong(), sah->field("E_MST_SUM")->asLong()) << salNo;
-    EXPECT_EQ(glo->field("B")->asLong() + glo->field("G")->asLong(), glo->field("TOT")->asLong());
+  // The orders went through the order rules: one summary per order matching
+  // its lines, the header's copies on every line, counters past every number.
+  const stationtest::OrderBook book = stationtest::readOrderBook(dir.path());
+  EXPECT_EQ(book.headers.size(), 100u);
+  std::map<std::string, int> ordersOfDay;
+  for (const auto& h : book.headers) ++ordersOfDay[h.date];
+  EXPECT_EQ(ordersOfDay.size(), 5u);
+  for (const auto& [day, count] : ordersOfDay) EXPECT_EQ(count, 20) << day;
+  EXPECT_GE(book.lines.size(), 600u) << "six lines or more an order";
+  const std::vector<std::string> problems = stationtest::orderProblems(book);
+  EXPECT_TRUE(problems.empty()) << stationtest::firstOf(problems);
+  const std::vector<std::string> carried = stationtest::carriedBalanceProblems(book);
+  EXPECT_TRUE(carried.empty()) << stationtest::firstOf(carried);
+  EXPECT_TRUE(std::any_of(book.headers.begin(), book.headers.end(), [](const auto& h) { return h.carried > 0; }))
+      << "no balance was carried forward";
+  EXPECT_TRUE(std::any_of(book.lines.begin(), book.lines.end(),
+                          [](const auto& l) { return l.kind == "2" && l.cuts[0] + l.cuts[1] + l.cuts[3] > 0; }))
+      << "no toast was split";
+
+  // Stock: a kept product starts with what its orders take plus a reserve of
+  // 100 + 10 x its record number, so its start less everything sold is that
+  // reserve; cups (E004) and straws (E005) are not kept and never move.
+  const std::map<std::string, long long> sold = stationtest::quantitiesSold(book);
+  ASSERT_EQ(book.productCodes.size(), 29u);
+  for (std::size_t r = 0; r < book.productCodes.size(); ++r) {
+    const std::string& code = book.productCodes[r];
+    const long long stock = book.stock.at(code);
+    EXPECT_GT(sold.count(code) ? sold.at(code) : 0, 0) << code << " was never sold";
+    if (code == "E004" || code == "E005")
+      EXPECT_EQ(stock, code == "E004" ? -100 : -150) << code;
+    else
+      EXPECT_EQ(stock, 100 + 10 * static_cast<long long>(r + 1)) << code;
   }
-  ToolRun bad = runTool(tool("demo-data") + " " + dir.path() + " --days 0");
-  EXPECT_NE(bad.exitCode, 0);
+
+  // The same seed gives the same orders.
+  testsupport::TempDir again;
+  ASSERT_EQ(runTool(tool("demo-data") + " " + again.path() + " --days 5 --orders-per-day 20").exitCode, 0);
+  const stationtest::OrderBook second = stationtest::readOrderBook(again.path());
+  ASSERT_EQ(second.lines.size(), book.lines.size());
+  for (std::size_t i = 0; i < book.lines.size(); ++i) {
+    const auto& a = book.lines[i];
+    const auto& b = second.lines[i];
+    ASSERT_EQ(std::tie(a.number, a.customer, a.product, a.quantity, a.cuts),
+              std::tie(b.number, b.customer, b.product, b.quantity, b.cuts)) << i;
+  }
+
+  // Wrong command lines and tables already there are refused with a message.
+  for (const std::string& args : {dir.path() + " --days 0", again.path() + "/new --days abc",
+                                  again.path() + "/new --orders-per-day 1000", dir.path()}) {
+    ToolRun bad = runTool(tool("demo-data") + " " + args);
+    EXPECT_NE(bad.exitCode, 0) << args;
+    EXPECT_NE(bad.output.find("demo-data: "), std::string::npos) << args << ": " << bad.output;
+  }
 }
 
 TEST(Tools, DbfcheckListsKeysAndReportsADamagedIndex) {
