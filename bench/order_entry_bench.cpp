@@ -27,10 +27,13 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
 #include "backoffice/data/currency.h"
 #include "backoffice/data/database.h"
 #include "backoffice/sales/order/order_refused.h"
 #include "backoffice/sales/order/order_station.h"
+#include "backoffice/sales/window/tsal_mast.h"
 #include "engine/engine.h"
 #include "engine/table.h"
 #include "schema/table_schema.h"
@@ -153,6 +156,9 @@ StationOrder orderOf(const Masters& m, int n, int quantityShift) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window part runs without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   const fs::path cache = argc > 1 ? fs::path(argv[1]) : fs::path(ORDER_ENTRY_BENCH_CACHE);
   const fs::path data = cache / "five-years";
   const fs::path work = cache / "work";
@@ -218,6 +224,23 @@ int main(int argc, char** argv) {
     }
     print("delete 10 lines (median)", percentile(deletes, 0.5));
     print("delete 10 lines (95th pct)", percentile(deletes, 0.95));
+
+    // The order window on the same five years: made, shown and painted with
+    // the newest order and its lines (what the clerk waits for after the menu).
+    std::vector<double> windows;
+    for (int i = 0; i < 6; ++i) {
+      backoffice::data::Database windowDatabase(work.string());
+      started = Clock::now();
+      auto window = std::make_unique<backoffice::sales::TSAL_MAST>(windowDatabase);
+      window->show();
+      QCoreApplication::processEvents();
+      windows.push_back(millis(Clock::now() - started));
+      window.reset();
+      QCoreApplication::processEvents();
+    }
+    print("open order window (first)", windows.front(), "under 100 ms");
+    windows.erase(windows.begin());
+    print("open order window (median)", percentile(windows, 0.5), "under 100 ms");
   } catch (const backoffice::sales::OrderRefused& refused) {
     die("an order was refused: " + refused.text().toStdString());
   } catch (const std::exception& error) {

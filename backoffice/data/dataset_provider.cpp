@@ -224,9 +224,13 @@ class PlanRelatedChanges : public RelatedChanges {
  public:
   explicit PlanRelatedChanges(ApplyPlan& plan) : m_plan(plan) {}
 
-  bool lock(TableCursor& table, const RelatedKey& key) override { return m_plan.claimRecord(table, lookup(table, key)) >= 0; }
+  bool lock(TableCursor& table, const RelatedKey& key) override {
+    touch(table);
+    return m_plan.claimRecord(table, lookup(table, key)) >= 0;
+  }
 
   bool edit(TableCursor& table, const RelatedKey& key, const std::function<void(RelatedRecord&)>& change) override {
+    touch(table);
     const long index = m_plan.claimRecord(table, lookup(table, key));
     if (index < 0) return false;
     Record record(table, true);
@@ -236,16 +240,31 @@ class PlanRelatedChanges : public RelatedChanges {
   }
 
   void append(TableCursor& table, const std::function<void(RelatedRecord&)>& fill) override {
+    touch(table);
     Record record(table, false);
     fill(record);
     m_plan.addAppend(table, std::move(record.assignments));
   }
 
   bool remove(TableCursor& table, const RelatedKey& key) override {
+    touch(table);
     const KeyLookup found = lookup(table, key);
     if (m_plan.recordsWithKey(table, found).empty()) return false;
     m_plan.addDelete(table, found);
     return true;
+  }
+
+  // The cursors whose tables the plan moved get their record back once the
+  // apply ended (the plan searches and writes through the tables directly).
+  void restoreCursors() {
+    for (const auto& [cursor, recordNumber] : m_touched) {
+      try {
+        cursor->resynchronize(recordNumber);
+      } catch (const DataError&) {
+        // Deliberately ignored: the apply's outcome stands; the cursor's
+        // next positioning reads the table again.
+      }
+    }
   }
 
  private:
@@ -280,6 +299,12 @@ class PlanRelatedChanges : public RelatedChanges {
     std::map<std::string, FieldValue> m_values;
   };
 
+  void touch(TableCursor& table) {
+    for (const auto& [cursor, recordNumber] : m_touched)
+      if (cursor == &table) return;
+    m_touched.emplace_back(&table, table.state() == CursorState::Browse && !table.isEmpty() ? table.recordNumber() : 0);
+  }
+
   static KeyLookup lookup(TableCursor& table, const RelatedKey& key) {
     KeyLookup out;
     for (const auto& [name, value] : key) {
@@ -291,6 +316,7 @@ class PlanRelatedChanges : public RelatedChanges {
   }
 
   ApplyPlan& m_plan;
+  std::vector<std::pair<TableCursor*, std::uint32_t>> m_touched;
 };
 
 DataSetProvider::DataSetProvider(TableCursor& source) : m_source(&source) {}
@@ -404,18 +430,18 @@ void DataSetProvider::applyUpdates(const ClientDataSet& data) {
   ApplyPlan plan(m_options.updateMode == UpdateMode::WhereChanged);
   plan.setWriteFault(m_writeFault);
   plan.setJournal(&*journal);
+  PlanRelatedChanges related(plan);
   try {
     Resolver resolver(*this, plan);
     data.replayChanges(resolver);
-    if (m_relatedChanges) {
-      PlanRelatedChanges related(plan);
-      m_relatedChanges(related);
-    }
+    if (m_relatedChanges) m_relatedChanges(related);
     plan.execute();
     plan.release();
+    related.restoreCursors();
     m_targetRecord = 0;
   } catch (...) {
     plan.release();
+    related.restoreCursors();
     m_targetRecord = 0;
     // The failure is what the caller must see; a failing re-read here would
     // only hide it, and the next move re-reads anyway.

@@ -342,3 +342,26 @@ TEST_F(OrderEntryTest, ASaveThatFailsPartWayLeavesEveryTableAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrderEntryTest, AProductMissingFromTheListKeepsItsLineAndTheNextOrderIsStillPriced) {
+  OrderStation& s = station();
+  // "Z9" is typed over a listed product's price: no stock to keep for it.
+  StationLine missing = line("Z9", 3);
+  missing.price = money(12);
+  // With it only a product whose stock is not kept: nothing is written to the products.
+  const QString number = s.add(order("C002", {missing, line("G1", 2)}));
+  EXPECT_EQ(stored(schema::kOrderLinesTable, "P_NO", QStringLiteral("Z9"), "S_SUM"), QStringLiteral("36"));
+  EXPECT_EQ(stock("G1"), QStringLiteral("-100"));
+  // The next order's products are looked up as ever.
+  s.runAdd();
+  ClientDataSet& l = s.rules().lines();
+  l.append();
+  l.fieldByName("P_NO").setString(QStringLiteral("ZZ"));
+  l.fieldByName("P_NO").setString(QStringLiteral("T1"));
+  EXPECT_EQ(l.fieldByName("S_PRICE").asCurrency(), money(30));
+  (void)number;
+}
+
+}  // namespace
