@@ -78,6 +78,7 @@ class OrderEntryRules {
 
   // Today's date (tests set their own).
   void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+  QDate today() const { return m_today(); }
   // Called after a line was inserted (the window moves to its first editable column).
   void setLineInserted(std::function<void()> handler) { m_lineInserted = std::move(handler); }
 

@@ -73,7 +73,12 @@ void OrderStation::refusedAs(Command&& command) {
 void OrderStation::typeHeader(const StationOrder& order) {
   data::ClientDataSet& h = masterData();
   if (h.state() == data::DataSetState::Browse) h.edit();
-  if (!order.date.isEmpty()) h.fieldByName(fields::kSaleDate).setString(order.date);
+  // No date given: a new order is dated today, also when the station's day
+  // changed since the order was started.
+  if (!order.date.isEmpty())
+    h.fieldByName(fields::kSaleDate).setString(order.date);
+  else if (editState() == EditState::Add)
+    h.fieldByName(fields::kSaleDate).setString(m_rules.today().toString(QStringLiteral("yyyyMMdd")));
   if (!order.customer.isEmpty()) h.fieldByName(fields::kCustomerNumber).setString(order.customer);
   if (!order.paid.isEmpty()) h.fieldByName(fields::kPaidOnDelivery).setString(order.paid);
   if (!order.run.isEmpty()) h.fieldByName(fields::kRun).setString(order.run);

@@ -32,7 +32,7 @@ struct StationLine {
 };
 
 struct StationOrder {
-  QString date;      // YYYYMMDD; empty: today (add) or as stored (modify)
+  QString date;      // YYYYMMDD; empty: today when added, as stored when modified
   QString customer;  // typed into V_NO: the customer's defaults and balance follow
   QString paid;      // ACC_OK
   QString run;       // RD_C
