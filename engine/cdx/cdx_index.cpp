@@ -17,6 +17,7 @@
 #include "cdx/tree_builder.h"
 #include "cdx/tree_walker.h"
 #include "cdx/write_steps.h"
+#include "io/lock_offsets.h"
 
 namespace engine::cdx {
 
@@ -86,9 +87,9 @@ Result<std::unique_ptr<CdxIndex>> CdxIndex::openFile(const std::string& path, co
   if (options.exclusive) {
     ENGINE_RETURN_IF_ERROR(index->loadStructure());
   } else {
-    ENGINE_RETURN_IF_ERROR(index->m_file.lock(kIndexLockOffset, 1, io::LockKind::Shared, true));
+    ENGINE_RETURN_IF_ERROR(index->m_file.lock(io::kIndexLockOffset, 1, io::LockKind::Shared, true));
     Status st = index->loadStructure();
-    index->m_file.unlock(kIndexLockOffset, 1);
+    index->m_file.unlock(io::kIndexLockOffset, 1);
     ENGINE_RETURN_IF_ERROR(st);
   }
   return index;
@@ -98,7 +99,7 @@ CdxIndex::~CdxIndex() {
   if (!m_file.isOpen()) return;
   // Errors cannot be reported from a destructor; flush() is the way to see them.
   if (!m_options.readOnly && (m_options.exclusive || m_writeDepth > 0)) (void)publish(false);
-  if (!m_options.exclusive && m_readDepth + m_writeDepth > 0) m_file.unlock(kIndexLockOffset, 1);
+  if (!m_options.exclusive && m_readDepth + m_writeDepth > 0) m_file.unlock(io::kIndexLockOffset, 1);
 }
 
 Status CdxIndex::loadStructure() {
@@ -220,12 +221,12 @@ std::unique_ptr<TagCursor> CdxIndex::cursor(int tagIndex) {
 Status CdxIndex::lockSection(io::LockKind kind) {
   if (kind == io::LockKind::Exclusive && m_readDepth > 0) {
     for (int attempt = 0;; ++attempt) {
-      Status st = m_file.lock(kIndexLockOffset, 1, kind, false);
+      Status st = m_file.lock(io::kIndexLockOffset, 1, kind, false);
       if (st.ok() || !st.isLocked() || attempt + 1 >= kUpgradeAttempts) return st;
       std::this_thread::sleep_for(kUpgradePause);
     }
   }
-  return m_file.lock(kIndexLockOffset, 1, kind, true);
+  return m_file.lock(io::kIndexLockOffset, 1, kind, true);
 }
 
 void CdxIndex::takeHeader(const std::uint8_t* head) {
@@ -264,7 +265,7 @@ Status CdxIndex::beginRead() {
   ENGINE_RETURN_IF_ERROR(lockSection(io::LockKind::Shared));
   Status st = refreshIfChanged();
   if (!st.ok()) {
-    m_file.unlock(kIndexLockOffset, 1);
+    m_file.unlock(io::kIndexLockOffset, 1);
     return st;
   }
   ++m_readDepth;
@@ -274,7 +275,7 @@ Status CdxIndex::beginRead() {
 void CdxIndex::endRead() {
   if (m_readDepth == 0) return;
   --m_readDepth;
-  if (!m_options.exclusive && m_readDepth + m_writeDepth == 0) m_file.unlock(kIndexLockOffset, 1);
+  if (!m_options.exclusive && m_readDepth + m_writeDepth == 0) m_file.unlock(io::kIndexLockOffset, 1);
 }
 
 Status CdxIndex::beginWrite() {
@@ -290,9 +291,9 @@ Status CdxIndex::beginWrite() {
   if (st.ok() && !size.ok()) st = size.status();
   if (!st.ok()) {
     if (m_readDepth > 0) {
-      (void)m_file.lock(kIndexLockOffset, 1, io::LockKind::Shared, true);
+      (void)m_file.lock(io::kIndexLockOffset, 1, io::LockKind::Shared, true);
     } else {
-      m_file.unlock(kIndexLockOffset, 1);
+      m_file.unlock(io::kIndexLockOffset, 1);
     }
     return st;
   }
@@ -323,10 +324,10 @@ Status CdxIndex::endWrite() {
   }
   if (m_readDepth > 0) {
     // Going from an exclusive to a shared lock on the same byte never waits.
-    Status relock = m_file.lock(kIndexLockOffset, 1, io::LockKind::Shared, true);
+    Status relock = m_file.lock(io::kIndexLockOffset, 1, io::LockKind::Shared, true);
     if (st.ok()) st = relock;
   } else {
-    m_file.unlock(kIndexLockOffset, 1);
+    m_file.unlock(io::kIndexLockOffset, 1);
   }
   checkInvariants();
   return st;

@@ -7,7 +7,7 @@
 //   Idle --beginWrite-> Writing
 //   Reading --endRead (last)--> Idle      Writing --endWrite (last)--> Reading or Idle
 //
-//   Reading holds a shared lock on kIndexLockOffset, Writing an exclusive one.
+//   Reading holds a shared lock on io::kIndexLockOffset, Writing an exclusive one.
 //   Entering from Idle (or upgrading) re-reads the file header up to the end
 //   of the change mark and drops every cached page when the change counter or
 //   the mark differs from what was seen last. Entering Writing is refused

@@ -114,6 +114,9 @@ inline void storeLeN(std::uint8_t* p, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// The low `bits` bits set (0..64): the mask of a packed field of that width.
+inline std::uint64_t maskOf(int bits) { return bits >= 64 ? ~0ull : ((1ull << bits) - 1); }
+
 // Number of bits needed to write v (0 for 0).
 inline int bitLength(std::uint64_t v) {
   int n = 0;

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/seek_outcome.h"
 #include "engine/status.h"
 #include "io/file.h"
 
@@ -33,9 +34,6 @@ namespace engine::cdx {
 
 inline constexpr std::uint32_t kPageSize = 512;
 inline constexpr int kMaxKeyLength = 240;
-// Lock byte on the index file taken while its pages are read (shared) or
-// changed (exclusive) by a table opened in shared mode.
-inline constexpr std::uint64_t kIndexLockOffset = 0x7FFFFFFEull;
 
 struct TagDefinition {
   std::string name;              // up to 10 characters, stored upper case
@@ -62,8 +60,6 @@ struct OpenOptions {
   std::size_t cacheBytes = 8u << 20;  // bound of the page cache
 };
 
-enum class SeekOutcome { Found, After, Eof };
-
 class CompoundIndex;
 
 // A position in one tag, in the tag's own order (a descending tag runs from
@@ -84,11 +80,11 @@ class TagCursor {
   // Seeks the first entry in tag order whose first `length` key bytes equal
   // `key` (length <= key length; a shorter key is a prefix search).
   // Found: on that entry. After: on the first entry that follows the key in
-  // tag order. Eof: no entry follows; the cursor is not positioned.
+  // tag order. EndOfFile: no entry follows; the cursor is not positioned.
   virtual Status seek(const std::uint8_t* key, std::size_t length, SeekOutcome* outcome) = 0;
   // Positions on the entry (key, recordNumber) if present (*exact = true),
   // else on the entry that would follow it in tag order (*exact = false);
-  // Eof in *outcome when none follows.
+  // EndOfFile in *outcome when none follows.
   virtual Status seekEntry(const std::uint8_t* key, std::uint32_t recordNumber, bool* exact,
                            SeekOutcome* outcome) = 0;
   // Estimated place of the entry (key, recordNumber) in tag order, as a

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "cdx/leaf_entries.h"
+
 namespace engine::cdx {
 
 namespace {
-
-std::uint64_t maskOf(int bits) { return bits >= 64 ? ~0ull : ((1ull << bits) - 1); }
 
 // Keys up to this length are decoded and encoded as two 8-byte words (see
 // decodeLeaf and encodeShortLeaf).
@@ -63,30 +63,10 @@ constexpr ByteMasks kByteMasks;
 Status decodeLeaf(const std::uint8_t* raw, std::uint32_t offset, const std::string& path, CdxPage* page) {
   const std::uint32_t kl = page->keyLength;
   const std::uint32_t count = page->count;
-  const int entryBytes = raw[kLeafEntryBytes];
-  const int dupBits = raw[kLeafDupBits];
-  const int trailBits = raw[kLeafTrailBits];
-  if (entryBytes < 1 || entryBytes > 8) {
-    return indexCorruption(path, offset, "leaf entry width " + std::to_string(entryBytes) + " outside 1..8");
-  }
-  const int entryBitCount = 8 * entryBytes;
-  if (dupBits + trailBits > entryBitCount) {
-    return indexCorruption(path, offset, "leaf count widths exceed the entry width");
-  }
-  if (static_cast<std::size_t>(count) * entryBytes > kLeafDataBytes) {
-    return indexCorruption(path, offset, std::to_string(count) + " leaf entries overrun the page");
-  }
-  const std::uint64_t entryMask = maskOf(entryBitCount);
-  const std::uint64_t recordMask = loadLe32(raw + kLeafRecordMask);
-  const std::uint64_t dupMask = dupBits == 0 ? 0 : raw[kLeafDupMask];
-  const std::uint64_t trailMask = trailBits == 0 ? 0 : raw[kLeafTrailMask];
-  // With zero bits the mask is zero, so any shift below 64 reads a zero count.
-  const int trailShift = trailBits == 0 ? 0 : entryBitCount - trailBits;
-  const int dupShift = dupBits == 0 ? 0 : entryBitCount - trailBits - dupBits;
-  const std::size_t lowest = kLeafHeaderBytes + static_cast<std::size_t>(count) * entryBytes;
-
-  // The page with 16 spare bytes, so that 8-byte entry loads and 16-byte key
-  // loads near its end stay inside the buffer.
+  LeafEntries entries;
+  ENGINE_RETURN_IF_ERROR(entries.open(raw, offset, count, kl, path));
+  // The page with 16 spare bytes, so that 16-byte key loads near its end
+  // stay inside the buffer.
   std::uint8_t padded[kPageSize + 16];
   std::memcpy(padded, raw, kPageSize);
   std::memset(padded + kPageSize, 0, 16);
@@ -105,33 +85,23 @@ Status decodeLeaf(const std::uint8_t* raw, std::uint32_t offset, const std::stri
   page->recordNumbers.resize(count);
   std::uint32_t* records = page->recordNumbers.data();
   const std::uint8_t padByte = page->padByte;
-  std::size_t cursor = kPageSize;
   std::uint32_t largest = 0;
   std::uint8_t* key = base;
   // Short keys: the previous key stays in two registers (low and high 8
   // bytes); reading it back from memory right after storing it would stall.
   std::uint64_t previousLow = 0;
   std::uint64_t previousHigh = 0;
+  LeafEntries::Entry e;
   for (std::uint32_t i = 0; i < count; ++i, key += kl) {
-    const std::uint64_t v = load64(padded + kLeafHeaderBytes + static_cast<std::size_t>(i) * entryBytes) & entryMask;
-    const std::uint32_t recordNumber = static_cast<std::uint32_t>(v & recordMask);
-    const std::uint32_t trail = static_cast<std::uint32_t>((v >> trailShift) & trailMask);
-    const std::uint32_t dup = static_cast<std::uint32_t>((v >> dupShift) & dupMask);
-    if (dup + trail > kl) {
-      return indexCorruption(path, offset, "leaf entry " + std::to_string(i) + " counts exceed the key length");
+    if (auto fault = entries.read(padded, i, &e); fault != LeafEntries::Fault::None) {
+      return LeafEntries::failure(fault, i, offset, path);
     }
-    if (i == 0 && dup != 0) return indexCorruption(path, offset, "first leaf entry refers to a previous key");
-    const std::uint32_t fresh = kl - dup - trail;
-    if (cursor < lowest + fresh) {
-      return indexCorruption(path, offset, "leaf key bytes of entry " + std::to_string(i) + " overrun the entries");
-    }
-    cursor -= fresh;
     if (shortKeys) {
       // Bytes [0, dup) from the previous key, [dup, kl - trail) stored,
-      // the rest pad. Loading at cursor - dup puts stored byte 0 at dup.
-      const std::uint8_t* stored = padded + cursor - dup;
-      const std::uint64_t* keep = kByteMasks.word[dup];
-      const std::uint64_t* upToStored = kByteMasks.word[kl - trail];
+      // the rest pad. Loading at at - dup puts stored byte 0 at dup.
+      const std::uint8_t* stored = padded + e.at - e.dup;
+      const std::uint64_t* keep = kByteMasks.word[e.dup];
+      const std::uint64_t* upToStored = kByteMasks.word[kl - e.trail];
       const std::uint64_t storedLow = upToStored[0] & ~keep[0];
       const std::uint64_t storedHigh = upToStored[1] & ~keep[1];
       const std::uint64_t low = (previousLow & keep[0]) | (load64(stored) & storedLow) | (padWord & ~upToStored[0]);
@@ -142,12 +112,12 @@ Status decodeLeaf(const std::uint8_t* raw, std::uint32_t offset, const std::stri
       previousLow = low;
       previousHigh = high;
     } else {
-      if (dup != 0) std::memcpy(key, key - kl, dup);
-      std::memcpy(key + dup, padded + cursor, fresh);
-      std::memset(key + kl - trail, padByte, trail);
+      if (e.dup != 0) std::memcpy(key, key - kl, e.dup);
+      std::memcpy(key + e.dup, padded + e.at, e.fresh);
+      std::memset(key + kl - e.trail, padByte, e.trail);
     }
-    records[i] = recordNumber;
-    largest = std::max(largest, recordNumber);
+    records[i] = e.recordNumber;
+    largest = std::max(largest, e.recordNumber);
   }
   page->keys.assign(base, base + static_cast<std::size_t>(count) * kl);
   page->children.clear();
@@ -155,7 +125,7 @@ Status decodeLeaf(const std::uint8_t* raw, std::uint32_t offset, const std::stri
   // What this page stores is what our encoder would store for pages written
   // by us or VFP, and never less for other writers (ours stores the fewest
   // bytes possible), so the size kept for edits starts from it.
-  page->storedKeyBytes = static_cast<std::uint32_t>(kPageSize - cursor);
+  page->storedKeyBytes = entries.storedKeyBytes();
   page->sizesKnown = true;
   return Status::success();
 }

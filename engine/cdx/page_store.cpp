@@ -19,6 +19,8 @@ constexpr std::size_t kWindowBytes = 64 * 1024;
 constexpr std::size_t kWindowLead = 8 * 1024;
 // Largest single write when writing runs of adjacent pages.
 constexpr std::size_t kWriteRunBytes = 64 * 1024;
+// The unit in which memory comes to the processor (x86-64, ARMv8).
+constexpr std::uint32_t kCacheLineBytes = 64;
 
 }  // namespace
 
@@ -64,8 +66,8 @@ Status PageStore::readRaw(std::uint32_t offset, bool sequential, const std::uint
   return indexCorruption(m_path, offset, "page lies beyond the end of the file");
 }
 
-Status PageStore::load(std::uint32_t offset, std::uint16_t keyLength, std::uint8_t padByte, bool sequential,
-                       CdxPage** page) {
+Status PageStore::findDecoded(std::uint32_t offset, std::uint16_t keyLength, std::uint8_t padByte, CdxPage** page) {
+  *page = nullptr;
   if (!isPageAligned(offset) || offset < kHeaderBytes || static_cast<std::uint64_t>(offset) + kPageSize > m_fileEnd) {
     return indexCorruption(m_path, offset, "page pointer outside the file or not a multiple of 512");
   }
@@ -74,8 +76,33 @@ Status PageStore::load(std::uint32_t offset, std::uint16_t keyLength, std::uint8
       return indexCorruption(m_path, offset, "page belongs to two tags");
     }
     *page = cached;
-    return Status::success();
   }
+  return Status::success();
+}
+
+Status PageStore::peekLeaf(std::uint32_t offset, std::uint16_t keyLength, std::uint8_t padByte, CdxPage** page,
+                           const std::uint8_t** leafImage) {
+  *leafImage = nullptr;
+  ENGINE_RETURN_IF_ERROR(findDecoded(offset, keyLength, padByte, page));
+  if (*page != nullptr) return Status::success();
+  bool dirtyImage = false;
+  const std::uint8_t* image = m_raw.find(offset, &dirtyImage);
+  if (image == nullptr) {
+    ENGINE_RETURN_IF_ERROR(readRaw(offset, false, &image));
+    m_raw.put(offset, image, false);
+  }
+  // A search reads a leaf's entries from the front of the image and their key
+  // bytes from its back: every line of it is asked for at once rather than
+  // one after the other.
+  for (std::uint32_t line = 0; line < kPageSize; line += kCacheLineBytes) __builtin_prefetch(image + line);
+  if ((loadLe16(image + kNodeAttributes) & kAttributeLeaf) != 0) *leafImage = image;
+  return Status::success();
+}
+
+Status PageStore::load(std::uint32_t offset, std::uint16_t keyLength, std::uint8_t padByte, bool sequential,
+                       CdxPage** page) {
+  ENGINE_RETURN_IF_ERROR(findDecoded(offset, keyLength, padByte, page));
+  if (*page != nullptr) return Status::success();
   bool dirtyImage = false;
   const std::uint8_t* image = m_raw.find(offset, &dirtyImage);
   const bool fromRaw = image != nullptr;

@@ -52,6 +52,14 @@ class PageStore {
   // `sequential` asks for read-ahead (a cursor walking the sibling chain).
   // The pointer stays valid until the next trim() or dropAll().
   Status load(std::uint32_t offset, std::uint16_t keyLength, std::uint8_t padByte, bool sequential, CdxPage** page);
+  // For a search that needs one entry of the page at `offset`: the decoded
+  // page when the decoded tier holds it (*page, marked as used), else, when
+  // the page is a leaf, its newest 512-byte image (*leafImage, from the raw
+  // tier or read from the file into it), which nothing decodes or caches
+  // decoded; neither for an interior page not decoded (load() it). The image
+  // stays valid until the next load, read, trim() or dropAll().
+  Status peekLeaf(std::uint32_t offset, std::uint16_t keyLength, std::uint8_t padByte, CdxPage** page,
+                  const std::uint8_t** leafImage);
   // A new empty page at the end of the file, cached and dirty.
   Result<CdxPage*> allocate(bool leaf, std::uint16_t keyLength, std::uint8_t padByte);
   // Call before (or right after) changing a cached page.
@@ -86,6 +94,9 @@ class PageStore {
     CdxPage* page;                // encode this page, or
     const std::uint8_t* image;    // copy this image
   };
+  // Checks the page pointer; the decoded page at `offset` (marked as used),
+  // or null when the decoded tier does not hold it.
+  Status findDecoded(std::uint32_t offset, std::uint16_t keyLength, std::uint8_t padByte, CdxPage** page);
   std::size_t decodedLimit() const;
   Status demote(std::size_t limit);
   Status evictRaw(std::size_t target);

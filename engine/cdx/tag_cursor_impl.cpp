@@ -9,10 +9,12 @@ TagCursorImpl::TagCursorImpl(CdxIndex& index, int tagIndex)
       m_tagIndex(tagIndex),
       m_descending(index.descending(tagIndex)),
       m_keyLength(m_tree.keyLength()),
-      m_key(m_tree.keyLength(), 0) {}
+      m_key(m_tree.keyLength(), 0),
+      m_found(m_tree.keyLength(), 0) {}
 
 void TagCursorImpl::settle(const TagTree::Spot& spot) {
   m_page = PageRef(spot.page);
+  m_leafOffset = kNoPage;
   m_entry = spot.index;
   std::memcpy(m_key.data(), spot.page->keyAt(spot.index), m_keyLength);
   m_recordNumber = spot.page->recordNumbers[spot.index];
@@ -21,9 +23,36 @@ void TagCursorImpl::settle(const TagTree::Spot& spot) {
   m_seenModifications = m_tree.modificationCount();
 }
 
+void TagCursorImpl::settleStored(const TagTree::StoredEntry& entry) {
+  m_page.reset();
+  m_leafOffset = entry.leafOffset;
+  m_entry = entry.index;
+  std::memcpy(m_key.data(), m_found.data(), m_keyLength);
+  m_recordNumber = entry.recordNumber;
+  m_positioned = true;
+  m_seenEpoch = m_tree.store().epoch();
+  m_seenModifications = m_tree.modificationCount();
+}
+
 void TagCursorImpl::unposition() {
   m_positioned = false;
   m_page.reset();
+  m_leafOffset = kNoPage;
+}
+
+Status TagCursorImpl::reattach(bool* attached) {
+  *attached = false;
+  if (m_leafOffset == kNoPage || !unchanged()) return Status::success();
+  CdxPage* leaf = nullptr;
+  ENGINE_RETURN_IF_ERROR(m_tree.loadLeaf(m_leafOffset, &leaf));
+  if (leaf == nullptr || m_entry >= leaf->count ||
+      compareEntries(leaf->keyAt(m_entry), leaf->recordNumbers[m_entry], m_key.data(), m_recordNumber,
+                     m_keyLength) != 0) {
+    return Status::success();
+  }
+  m_page = PageRef(leaf);
+  *attached = true;
+  return Status::success();
 }
 
 Status TagCursorImpl::entryBefore(TagTree::Spot* spot, bool* found) {
@@ -60,6 +89,14 @@ Status TagCursorImpl::last(bool* positioned) {
 Status TagCursorImpl::step(bool forwardInStore, bool* moved) {
   *moved = false;
   if (!m_positioned) return Status::success();
+  if (!m_page) {
+    bool attached = false;
+    ENGINE_RETURN_IF_ERROR(reattach(&attached));
+    if (!attached) return relocateAndStep(forwardInStore, moved);
+    // The leaf was decoded into the cache; the cursor's own reference keeps
+    // it whatever the bound makes the cache give up.
+    ENGINE_RETURN_IF_ERROR(m_index.trimCache());
+  }
   if (!current()) return relocateAndStep(forwardInStore, moved);
   if (forwardInStore) {
     if (m_entry + 1 < m_page->count) {
@@ -84,7 +121,7 @@ Status TagCursorImpl::step(bool forwardInStore, bool* moved) {
 
 Status TagCursorImpl::relocateAndStep(bool forwardInStore, bool* moved) {
   TagTree::Spot spot;
-  ENGINE_RETURN_IF_ERROR(m_tree.find(TagTree::Bound::EntryAtLeast, m_key.data(), m_keyLength, m_recordNumber, &spot));
+  ENGINE_RETURN_IF_ERROR(m_tree.find(KeyBound::EntryAtLeast, m_key.data(), m_keyLength, m_recordNumber, &spot));
   const bool exact = spot.valid() && compareEntries(spot.page->keyAt(spot.index), spot.page->recordNumbers[spot.index],
                                                     m_key.data(), m_recordNumber, m_keyLength) == 0;
   if (exact) {
@@ -98,7 +135,9 @@ Status TagCursorImpl::relocateAndStep(bool forwardInStore, bool* moved) {
   if (found) {
     settle(spot);
   } else {
-    m_page.reset();  // still on the vanished entry; the next move looks again
+    // Still on the vanished entry; the next move looks again.
+    m_page.reset();
+    m_leafOffset = kNoPage;
   }
   *moved = found;
   return m_index.trimCache();
@@ -111,16 +150,22 @@ Status TagCursorImpl::seek(const std::uint8_t* key, std::size_t length, SeekOutc
   TagTree::Spot spot;
   bool found = false;
   if (!m_descending) {
-    ENGINE_RETURN_IF_ERROR(m_tree.find(TagTree::Bound::PrefixAtLeast, key, length, 0, &spot));
+    TagTree::StoredEntry stored;
+    ENGINE_RETURN_IF_ERROR(m_tree.findEntry(KeyBound::PrefixAtLeast, key, length, 0, &spot, &stored, m_found.data()));
+    if (stored.leafOffset != kNoPage) {
+      settleStored(stored);
+      *outcome = std::memcmp(m_key.data(), key, length) == 0 ? SeekOutcome::Found : SeekOutcome::After;
+      return m_index.trimCache();
+    }
     found = spot.valid();
   } else {
     // The greatest stored entry whose prefix is <= key: before the first one above it.
-    ENGINE_RETURN_IF_ERROR(m_tree.find(TagTree::Bound::PrefixAbove, key, length, 0, &spot));
+    ENGINE_RETURN_IF_ERROR(m_tree.find(KeyBound::PrefixAbove, key, length, 0, &spot));
     ENGINE_RETURN_IF_ERROR(entryBefore(&spot, &found));
   }
   if (!found) {
     unposition();
-    *outcome = SeekOutcome::Eof;
+    *outcome = SeekOutcome::EndOfFile;
   } else {
     settle(spot);
     *outcome = std::memcmp(m_key.data(), key, length) == 0 ? SeekOutcome::Found : SeekOutcome::After;
@@ -131,14 +176,14 @@ Status TagCursorImpl::seek(const std::uint8_t* key, std::size_t length, SeekOutc
 Status TagCursorImpl::seekEntry(const std::uint8_t* key, std::uint32_t recordNumber, bool* exact,
                                 SeekOutcome* outcome) {
   TagTree::Spot spot;
-  ENGINE_RETURN_IF_ERROR(m_tree.find(TagTree::Bound::EntryAtLeast, key, m_keyLength, recordNumber, &spot));
+  ENGINE_RETURN_IF_ERROR(m_tree.find(KeyBound::EntryAtLeast, key, m_keyLength, recordNumber, &spot));
   *exact = spot.valid() && compareEntries(spot.page->keyAt(spot.index), spot.page->recordNumbers[spot.index], key,
                                           recordNumber, m_keyLength) == 0;
   bool found = spot.valid();
   if (!*exact && m_descending) ENGINE_RETURN_IF_ERROR(entryBefore(&spot, &found));
   if (!found) {
     unposition();
-    *outcome = SeekOutcome::Eof;
+    *outcome = SeekOutcome::EndOfFile;
   } else {
     settle(spot);
     *outcome = *exact ? SeekOutcome::Found : SeekOutcome::After;

@@ -69,7 +69,7 @@ Status TagTree::load(std::uint32_t offset, bool sequential, CdxPage** page) {
 
 Status TagTree::loadRoot(CdxPage** page) { return load(m_root, false, page); }
 
-std::uint32_t TagTree::firstSatisfying(const CdxPage& page, Bound bound, const std::uint8_t* key, std::size_t length,
+std::uint32_t TagTree::firstSatisfying(const CdxPage& page, KeyBound bound, const std::uint8_t* key, std::size_t length,
                                        std::uint32_t recordNumber) const {
   std::uint32_t lo = 0;
   std::uint32_t hi = page.count;
@@ -77,10 +77,10 @@ std::uint32_t TagTree::firstSatisfying(const CdxPage& page, Bound bound, const s
     std::uint32_t mid = (lo + hi) / 2;
     bool satisfied;
     switch (bound) {
-      case Bound::EntryAtLeast:
+      case KeyBound::EntryAtLeast:
         satisfied = compareEntries(page.keyAt(mid), page.recordNumbers[mid], key, recordNumber, m_keyLength) >= 0;
         break;
-      case Bound::PrefixAtLeast:
+      case KeyBound::PrefixAtLeast:
         satisfied = compareKeyBytes(page.keyAt(mid), key, length) >= 0;
         break;
       default:
@@ -96,7 +96,7 @@ std::uint32_t TagTree::firstSatisfying(const CdxPage& page, Bound bound, const s
   return lo;
 }
 
-Status TagTree::find(Bound bound, const std::uint8_t* key, std::size_t length, std::uint32_t recordNumber,
+Status TagTree::find(KeyBound bound, const std::uint8_t* key, std::size_t length, std::uint32_t recordNumber,
                      Spot* spot) {
   *spot = Spot{};
   CdxPage* page = nullptr;
@@ -119,6 +119,47 @@ Status TagTree::find(Bound bound, const std::uint8_t* key, std::size_t length, s
     if (i == page->count) return Status::success();
     ENGINE_RETURN_IF_ERROR(load(page->children[i], false, &page));
   }
+}
+
+Status TagTree::findEntry(KeyBound bound, const std::uint8_t* key, std::size_t length, std::uint32_t recordNumber,
+                          Spot* spot, StoredEntry* entry, std::uint8_t* foundKey) {
+  *spot = Spot{};
+  *entry = StoredEntry{};
+  CdxPage* page = nullptr;
+  ENGINE_RETURN_IF_ERROR(loadRoot(&page));
+  for (int depth = 0; !page->leaf; ++depth) {
+    if (depth >= kMaxTreeDepth) return indexCorruption(m_store.path(), page->offset, "tree deeper than 64 levels");
+    const std::uint32_t i = firstSatisfying(*page, bound, key, length, recordNumber);
+    if (i == page->count) return Status::success();
+    const std::uint32_t child = page->children[i];
+    const std::uint8_t* image = nullptr;
+    ENGINE_RETURN_IF_ERROR(m_store.peekLeaf(child, m_keyLength, m_padByte, &page, &image));
+    if (image != nullptr) {
+      LeafHit hit;
+      ENGINE_RETURN_IF_ERROR(searchLeaf(image, child, m_keyLength, m_padByte, m_store.path(), bound, key, length,
+                                        recordNumber, foundKey, &hit));
+      // Past the leaf's last entry only where parent keys disagree with their
+      // children: find() looks further right.
+      if (hit.index == hit.count) return find(bound, key, length, recordNumber, spot);
+      *entry = StoredEntry{child, hit.index, hit.recordNumber};
+      return Status::success();
+    }
+    if (page == nullptr) {
+      ENGINE_RETURN_IF_ERROR(load(child, false, &page));
+    } else {
+      page->root = child == m_root;
+    }
+  }
+  const std::uint32_t i = firstSatisfying(*page, bound, key, length, recordNumber);
+  if (i == page->count) return find(bound, key, length, recordNumber, spot);
+  *spot = Spot{page, i};
+  return Status::success();
+}
+
+Status TagTree::loadLeaf(std::uint32_t offset, CdxPage** page) {
+  ENGINE_RETURN_IF_ERROR(load(offset, false, page));
+  if (!(*page)->leaf) *page = nullptr;
+  return Status::success();
 }
 
 Status TagTree::first(Spot* spot) {
@@ -313,7 +354,7 @@ Status TagTree::fractionOf(const std::uint8_t* key, std::uint32_t recordNumber, 
       if (!page->leaf && !page->root) return indexCorruption(m_store.path(), page->offset, "empty interior node");
       break;
     }
-    const std::uint32_t i = firstSatisfying(*page, Bound::EntryAtLeast, key, m_keyLength, recordNumber);
+    const std::uint32_t i = firstSatisfying(*page, KeyBound::EntryAtLeast, key, m_keyLength, recordNumber);
     if (i == page->count) {
       // Past every entry of this node, so at the end of its share.
       start += width;

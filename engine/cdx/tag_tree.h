@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cdx/leaf_search.h"
 #include "cdx/page_store.h"
 
 namespace engine::cdx {
@@ -61,11 +62,26 @@ class TagTree {
     std::uint32_t index = 0;
     bool valid() const { return page != nullptr; }
   };
-  // What find() looks for: the first stored entry that is >= (key, record
-  // number), whose first `length` key bytes are >= key, or are > key.
-  enum class Bound { EntryAtLeast, PrefixAtLeast, PrefixAbove };
-
-  Status find(Bound bound, const std::uint8_t* key, std::size_t length, std::uint32_t recordNumber, Spot* spot);
+  // The first stored entry that satisfies `bound` (leaf_search.h) for `key`
+  // (`length` bytes; the key length for EntryAtLeast) and `recordNumber`.
+  Status find(KeyBound bound, const std::uint8_t* key, std::size_t length, std::uint32_t recordNumber, Spot* spot);
+  // An entry found by findEntry() in a leaf that was not decoded.
+  struct StoredEntry {
+    std::uint32_t leafOffset = kNoPage;  // kNoPage: none
+    std::uint32_t index = 0;
+    std::uint32_t recordNumber = 0;
+  };
+  // find() for a caller that needs the entry found, not its decoded leaf: a
+  // leaf the decoded tier does not hold is searched in its stored form
+  // (searchLeaf), and the entry comes back in *entry with its key in
+  // `foundKey` (keyLength() bytes); a decoded leaf gives *spot as find()
+  // does. Neither is set when no entry satisfies the bound. Same entry as
+  // find().
+  Status findEntry(KeyBound bound, const std::uint8_t* key, std::size_t length, std::uint32_t recordNumber,
+                   Spot* spot, StoredEntry* entry, std::uint8_t* foundKey);
+  // The leaf at `offset` decoded (a cursor coming back to an entry found by
+  // findEntry); null when the page there is no leaf.
+  Status loadLeaf(std::uint32_t offset, CdxPage** page);
   Status first(Spot* spot);
   Status last(Spot* spot);
   // Next / previous stored entry; *moved false (spot unchanged) at the end.
@@ -124,7 +140,7 @@ class TagTree {
 
   Status load(std::uint32_t offset, bool sequential, CdxPage** page);
   Status loadRoot(CdxPage** page);
-  std::uint32_t firstSatisfying(const CdxPage& page, Bound bound, const std::uint8_t* key, std::size_t length,
+  std::uint32_t firstSatisfying(const CdxPage& page, KeyBound bound, const std::uint8_t* key, std::size_t length,
                                 std::uint32_t recordNumber) const;
   Status skipEmptyForward(CdxPage* from, Spot* spot, bool* found);
   Status skipEmptyBackward(CdxPage* from, Spot* spot, bool* found);

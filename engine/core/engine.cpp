@@ -243,8 +243,8 @@ void Engine::unlockAll() {
 int Engine::flushAll() {
   int first = 0;
   for (Table* t : m_tablesInOrder) {
-    Status st = t->flush();
-    if (!st.ok() && first == 0) first = report(st);
+    Status st = t->flush();  // reported by the table (table.h, "Failures")
+    if (!st.ok() && first == 0) first = st.engineError();
   }
   return first;
 }

@@ -35,7 +35,7 @@ Result<double> Table::position() {
     if (afterLast) return count == 0 ? 0.0 : 1.0;
     return recordOrderFraction(m_recordNumber, count);
   }
-  ENGINE_RETURN_IF_ERROR(beginReadAll());
+  ENGINE_RETURN_IF_ERROR(beginTagRead());
   double fraction = 0;
   Status st;
   if (m_eof && !m_appending) {
@@ -49,7 +49,7 @@ Result<double> Table::position() {
     const std::uint32_t recordNumber = m_appending ? m_store->count() + 1 : m_recordNumber;
     st = m_cursor->fractionOf(reinterpret_cast<const std::uint8_t*>(key.data()), recordNumber, &fraction);
   }
-  endReadAll();
+  endTagRead();
   if (!st.ok()) return st;
   return fraction;
 }
@@ -69,11 +69,11 @@ Status Table::positionAt(double fraction) {
     }
     return loadCurrent(1 + static_cast<std::uint32_t>(std::llround(fraction * (count - 1))));
   }
-  ENGINE_RETURN_IF_ERROR(beginReadAll());
+  ENGINE_RETURN_IF_ERROR(beginTagRead());
   bool positioned = false;
   Status st = m_cursor->seekFraction(fraction, &positioned);
   if (st.ok()) st = positionFromCursor(positioned);
-  endReadAll();
+  endTagRead();
   // An empty order is at both ends at once.
   if (st.ok() && m_eof) m_bof = true;
   return st;

@@ -231,7 +231,7 @@ Result<DbfHeader> DbfHeader::decode(const std::uint8_t* bytes, std::size_t lengt
   h.recordCount = le32(bytes + 4);
   h.headerLength = le16(bytes + 8);
   h.recordLength = le16(bytes + 10);
-  h.tableFlags = bytes[28];
+  h.tableFlags = bytes[kTableFlagsOffset];
   h.codePageMark = bytes[29];
   if (h.headerLength < 33) return corrupt(8, "header length " + std::to_string(h.headerLength) + " too small");
   if (h.recordLength < 2) return corrupt(10, "record length " + std::to_string(h.recordLength) + " too small");
@@ -310,7 +310,7 @@ std::vector<std::uint8_t> DbfHeader::encode() const {
   put32(&out[4], recordCount);
   put16(&out[8], headerLength);
   put16(&out[10], recordLength);
-  out[28] = tableFlags;
+  out[kTableFlagsOffset] = tableFlags;
   out[29] = codePageMark;
   std::size_t pos = 32;
   for (const auto& f : fields) {

@@ -25,6 +25,8 @@ inline constexpr std::uint8_t kVersionDbase3Memo = 0x83;
 inline constexpr std::uint8_t kVersionDbase4Memo = 0x8B;
 inline constexpr std::uint8_t kVersionFoxPro2Memo = 0xF5;
 
+// The header byte holding DbfHeader::tableFlags, and its bits.
+inline constexpr std::size_t kTableFlagsOffset = 28;
 inline constexpr std::uint8_t kFlagStructuralIndex = 0x01;
 inline constexpr std::uint8_t kFlagMemo = 0x02;
 

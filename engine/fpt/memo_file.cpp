@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "io/lock_offsets.h"
+
 namespace engine::fpt {
 
 namespace {
@@ -150,7 +152,7 @@ Status MemoFile::write(const std::string& data, std::uint32_t oldBlock, std::uin
     }
   }
   // Allocation: in shared use under the memo lock so two stations never take the same blocks.
-  if (!m_exclusive) ENGINE_RETURN_IF_ERROR(m_file.lock(0, 1, io::LockKind::Exclusive, true));
+  if (!m_exclusive) ENGINE_RETURN_IF_ERROR(m_file.lock(io::kMemoLockOffset, 1, io::LockKind::Exclusive, true));
   auto next = readNextFree();
   Status st = next.status();
   if (st.ok()) {
@@ -160,7 +162,7 @@ Status MemoFile::write(const std::string& data, std::uint32_t oldBlock, std::uin
     if (st.ok()) st = writeNextFree(block + needed);
     if (st.ok()) *newBlock = block;
   }
-  if (!m_exclusive) m_file.unlock(0, 1);
+  if (!m_exclusive) m_file.unlock(io::kMemoLockOffset, 1);
   return st;
 }
 

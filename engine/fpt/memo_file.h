@@ -3,9 +3,9 @@
 // Invariants: block 0 holds the header; a memo never overlaps the header; a
 // rewritten memo reuses its blocks when it fits in them, otherwise it goes to
 // the next free block and the old blocks stay dead until the file is packed.
-// In shared use the next-free pointer is re-read under the memo lock (byte 0)
-// before every allocation.
-// Byte layout: docs/formats/fpt.md.
+// In shared use the next-free pointer is re-read under the memo lock
+// (io::kMemoLockOffset) before every allocation.
+// Byte layout: docs/formats/fpt.md. Lock: docs/formats/locking.md.
 #pragma once
 
 #include <cstdint>

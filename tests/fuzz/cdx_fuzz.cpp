@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         walk(*cursor, false);
         const std::string key(index.tags()[tag].definition.keyLength, 'A');
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(key.data());
-        engine::cdx::SeekOutcome outcome;
+        engine::SeekOutcome outcome;
         (void)cursor->seek(bytes, key.size(), &outcome);
         bool exact = false;
         (void)cursor->seekEntry(bytes, 7, &exact, &outcome);

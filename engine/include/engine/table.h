@@ -13,7 +13,31 @@
 // Shared use: every positioning re-reads the record count and the index
 // change counter, so other stations' appends and index changes are seen;
 // writes take the record lock (appends the append lock) for their duration
-// unless the caller holds it already. Lock offsets: docs/formats/locking.md.
+// unless the caller holds it already. Lock offsets: docs/formats/locking.md
+// (engine/io/lock_offsets.h).
+//
+// Failures: every call that can fail returns its failure (Status, Result).
+// The engine handle is told of it as well (Engine::report: error code and
+// error log) only for
+//  1. a change that did not reach the files: the record with its memos and
+//     keys, the header's count, cached index pages, whichever call was
+//     writing them (write, append, flush, close, unlock, and the write of
+//     the pending record that positionings, appendStart and createIndex do
+//     first); and a change refused because the table is read-only
+//     (appendStart);
+//  2. pack, zap and reindex failing once begun (not their refusal outside
+//     exclusive use);
+//  3. a lock request that failed for another reason than another user
+//     holding the lock;
+//  4. a look-up that answers null: field(name) (while the engine's
+//     fieldNameErrors is on) and tag(name).
+// Everything else is only returned, for the caller to judge: Locked (an
+// answer, not an error), wrong arguments, field assignments (they change the
+// buffer only; the write that follows reports), reads, positionings and
+// seeks (a damaged record or index met on the way included), opening and
+// creating indexes, expressions. A failure is reported once, by the call
+// that met it. The legacy interface reports what it returns at its own edge
+// (dbtool's legacy codes).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +48,7 @@
 
 #include "engine/engine.h"
 #include "engine/expression.h"
+#include "engine/seek_outcome.h"
 #include "engine/status.h"
 
 namespace engine {
@@ -35,7 +60,6 @@ namespace cdx { class CompoundIndex; class TagCursor; }
 class Table;
 class Index;
 
-enum class SeekOutcome { Found, After, EndOfFile };
 enum class SkipOutcome { Moved, BeginningOfFile, EndOfFile };
 
 class Field {
@@ -73,6 +97,11 @@ class Field {
 
  private:
   friend class Table;
+  // Memo fields: the block number the record buffer points at (0 = none),
+  // and storing one there.
+  std::uint32_t memoBlock() const;
+  void setMemoBlock(std::uint32_t block);
+
   Table* m_table = nullptr;
   std::string m_name;
   char m_type = 'C';
@@ -228,6 +257,10 @@ class Table {
   bool appending() const { return m_appending; }
   Status write();        // writes the current record if changed
   Status flush();        // writes everything pending (record, data, index)
+  // Success when a write would be taken now: the table is open for writing
+  // and no index of it holds a change a stopped writer left unfinished
+  // (every index header read afresh). Otherwise the error a write would give.
+  Status checkWritable();
 
   // Locks. Locked (50) when another user holds a conflicting lock after the
   // engine's lockAttempts.
@@ -236,13 +269,20 @@ class Table {
   Status lockFile();
   bool holdsRecordLock(std::uint32_t recordNumber) const;
   bool holdsFileLock() const { return m_fileLocked; }
+  // Writes a changed record and what the data file holds pending while the
+  // locks still protect them, then releases every lock taken by the calls
+  // above. A failed write is reported (there is no Status to return).
   void unlock();
 
-  // Exclusive use only.
+  // Exclusive use only (InvalidArgument otherwise, nothing changed).
+  // pack() removes the records marked deleted, zap() every record; both then
+  // rebuild every open index, as reindex() does, and go to top().
   Status pack();
   Status zap();
   Status reindex();
 
+  // Writes what is pending (made durable), releases the locks and the files.
+  // Returns the first failure. The table is unusable afterwards.
   Status close();
 
   // Expressions over this table's records.
@@ -258,20 +298,33 @@ class Table {
   friend class Tag;
   class Catalog;
 
+  // Reports `status` to the engine handle unless it is ok or Locked (the
+  // rule at the top of this file); returns it.
+  Status reportFailure(Status status);
+
   Status prepareMove();           // write pending changes, refresh shared state
   Status goToEnd(bool first);     // top() / bottom()
   Status loadCurrent(std::uint32_t recordNumber);
   void setEof();
   Status positionFromCursor(bool positioned);
-  Status syncCursor();            // put the selected tag's cursor on the current record
+  // Seeks the first `length` bytes of `key` on the selected tag and puts the
+  // table where the tag's cursor lands: the one place an index seek becomes
+  // the table's position and outcome.
+  Result<SeekOutcome> seekSelected(const std::uint8_t* key, std::size_t length);
+  Status writePending();          // write() without reporting
+  Status flushPending();          // flush() without reporting
   Status writeRecordAt(std::uint32_t recordNumber, bool isNew);
   Status updateIndexes(const std::uint8_t* oldRecord, const std::uint8_t* newRecord, std::uint32_t recordNumber);
   Status attachIndex(std::unique_ptr<cdx::CompoundIndex> file);
   Status buildIndexKeys(Index& index);
-  Status beginReadAll();
-  void endReadAll();
+  Status rebuildIndexes();        // reindex() without its check and report
+  Status packRecords();           // pack() without its check and report
+  // A read section of the selected tag's index (nothing in record order).
+  Status beginTagRead();
+  void endTagRead();
   Status acquire(std::uint64_t offset, std::uint64_t length);
   Status lockFor(std::uint32_t recordNumber, bool* tookLock);
+  void releaseLocks();            // unlock() without writing first
 
   Engine* m_engine;
   std::string m_path;

@@ -22,6 +22,7 @@
 #include "cdx/write_steps.h"
 #include "engine/status.h"
 #include "io/file.h"
+#include "io/lock_offsets.h"
 #include "support/temp_dir.h"
 
 namespace engine::cdx {
@@ -190,7 +191,7 @@ TEST(CdxChangeMark, AWriterKilledInTheMiddleOfAChangeIsNoticedUntilARebuild) {
     {
       Result<io::File> probe = io::File::open(path, io::OpenMode::ReadWrite);
       ASSERT_TRUE(probe.ok());
-      ASSERT_OK(probe->lock(kIndexLockOffset, 1, io::LockKind::Exclusive, false));
+      ASSERT_OK(probe->lock(io::kIndexLockOffset, 1, io::LockKind::Exclusive, false));
     }
     early.reset();
     late.reset();

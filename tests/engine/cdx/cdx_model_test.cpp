@@ -25,6 +25,7 @@
 #include "cdx/compound_index.h"
 #include "engine/status.h"
 #include "io/file.h"
+#include "io/lock_offsets.h"
 #include "support/temp_dir.h"
 
 namespace engine::cdx {
@@ -176,12 +177,24 @@ void verifyTag(CompoundIndex& index, int tag, const Config& c, ModelIndex& model
     SeekOutcome outcome;
     ASSERT_OK(cursor->seek(bytes(key), length, &outcome));
     if (want == nullptr) {
-      EXPECT_EQ(outcome, SeekOutcome::Eof);
+      EXPECT_EQ(outcome, SeekOutcome::EndOfFile);
       EXPECT_FALSE(cursor->positioned());
       continue;
     }
     EXPECT_EQ(outcome, want->key.compare(0, length, prefix) == 0 ? SeekOutcome::Found : SeekOutcome::After);
     EXPECT_EQ(cursorEntry(*cursor, kl), *want) << "seek of " << length << " bytes";
+    // A step from the entry found reaches its neighbour in tag order (a leaf
+    // a seek searched in its stored form is decoded for it).
+    if (i % 3 == 1) {
+      const auto at = static_cast<std::size_t>(want - stored.data());
+      const bool next = i % 2 == 0;
+      const bool upInStore = next != c.descending;
+      const bool exists = upInStore ? at + 1 < stored.size() : at > 0;
+      bool moved = false;
+      ASSERT_OK(next ? cursor->next(&moved) : cursor->prev(&moved));
+      EXPECT_EQ(moved, exists);
+      EXPECT_EQ(cursorEntry(*cursor, kl), exists ? stored[upInStore ? at + 1 : at - 1] : *want);
+    }
   }
   // seekEntry: present entries are exact; absent ones land on their follower in tag order.
   for (int i = 0; i < 50 && !stored.empty(); ++i) {
@@ -200,7 +213,7 @@ void verifyTag(CompoundIndex& index, int tag, const Config& c, ModelIndex& model
     ASSERT_OK(cursor->seekEntry(bytes(probe.key), probe.recordNumber, &exact, &outcome));
     EXPECT_EQ(exact, present);
     if (want == nullptr) {
-      EXPECT_EQ(outcome, SeekOutcome::Eof);
+      EXPECT_EQ(outcome, SeekOutcome::EndOfFile);
     } else {
       EXPECT_EQ(outcome, present ? SeekOutcome::Found : SeekOutcome::After);
       EXPECT_EQ(cursorEntry(*cursor, kl), *want);
@@ -431,7 +444,7 @@ TEST(CdxCursorTest, DescendingSeekFindsGreatestEntryOfThePrefix) {
                 {"00013", SeekOutcome::After, "0001200019"},
                 {"00016", SeekOutcome::After, "0001500001"},
                 {"00011", SeekOutcome::Found, "0001100007"},
-                {"00010", SeekOutcome::Eof, nullptr},
+                {"00010", SeekOutcome::EndOfFile, nullptr},
                 {"0001200011", SeekOutcome::Found, "0001200011"}};
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.key);
@@ -500,7 +513,7 @@ TEST(CdxSharedTest, TwoHandlesSeeEachOthersChanges) {
   {
     Result<io::File> probe = io::File::open(path, io::OpenMode::ReadOnly);
     ASSERT_TRUE(probe.ok());
-    EXPECT_TRUE(probe->lock(kIndexLockOffset, 1, io::LockKind::Shared, false).isLocked());
+    EXPECT_TRUE(probe->lock(io::kIndexLockOffset, 1, io::LockKind::Shared, false).isLocked());
   }
   ASSERT_OK(a->endWrite());
   insertVia(*a, 500);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io/file.h"
+#include "io/lock_offsets.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -10,6 +11,9 @@ namespace {
 using engine::io::File;
 using engine::io::LockKind;
 using engine::io::OpenMode;
+using engine::io::kAppendLockOffset;
+using engine::io::kOpenModeLockOffset;
+using engine::io::recordLockOffset;
 
 TEST(File, ReadsWritesAndReportsShortReads) {
   testsupport::TempDir dir;
@@ -35,19 +39,19 @@ TEST(File, LocksOfOneHandleExcludeAnotherHandle) {
   auto a = File::open(dir.file("t"), OpenMode::CreateNew);
   auto b = File::open(dir.file("t"), OpenMode::ReadWrite);
   ASSERT_TRUE(a.ok() && b.ok());
-  ASSERT_TRUE(a->lock(0x7FFFFFFD, 1, LockKind::Exclusive, false).ok());
-  EXPECT_TRUE(b->lock(0x7FFFFFFD, 1, LockKind::Exclusive, false).isLocked());
-  EXPECT_TRUE(b->lock(0x7FFFFFFC, 1, LockKind::Exclusive, false).ok());  // another record is free
-  ASSERT_TRUE(a->lock(0x7FFFFFFF, 1, LockKind::Shared, false).ok());
-  EXPECT_TRUE(b->lock(0x7FFFFFFF, 1, LockKind::Shared, false).ok());     // readers share
-  EXPECT_TRUE(b->lock(0x7FFFFFFF, 1, LockKind::Exclusive, false).isLocked());
-  a->unlock(0x7FFFFFFD, 1);
-  EXPECT_TRUE(b->lock(0x7FFFFFFD, 1, LockKind::Exclusive, false).ok());
+  ASSERT_TRUE(a->lock(recordLockOffset(1), 1, LockKind::Exclusive, false).ok());
+  EXPECT_TRUE(b->lock(recordLockOffset(1), 1, LockKind::Exclusive, false).isLocked());
+  EXPECT_TRUE(b->lock(recordLockOffset(2), 1, LockKind::Exclusive, false).ok());  // another record is free
+  ASSERT_TRUE(a->lock(kOpenModeLockOffset, 1, LockKind::Shared, false).ok());
+  EXPECT_TRUE(b->lock(kOpenModeLockOffset, 1, LockKind::Shared, false).ok());  // readers share
+  EXPECT_TRUE(b->lock(kOpenModeLockOffset, 1, LockKind::Exclusive, false).isLocked());
+  a->unlock(recordLockOffset(1), 1);
+  EXPECT_TRUE(b->lock(recordLockOffset(1), 1, LockKind::Exclusive, false).ok());
   // Closing a handle releases its locks, and only its own.
   a->close();
-  EXPECT_TRUE(b->lock(0x7FFFFFFF, 1, LockKind::Exclusive, false).ok());
+  EXPECT_TRUE(b->lock(kOpenModeLockOffset, 1, LockKind::Exclusive, false).ok());
   auto c = File::open(dir.file("t"), OpenMode::ReadWrite);
-  EXPECT_TRUE(c->lock(0x7FFFFFFD, 1, LockKind::Exclusive, false).isLocked());
+  EXPECT_TRUE(c->lock(recordLockOffset(1), 1, LockKind::Exclusive, false).isLocked());
 }
 
 }  // namespace
@@ -117,10 +121,10 @@ TEST(File, AFaultPlanFailsTheNthWriteSyncOrLockOfTheFilesItNames) {
     plan.op = engine::io::FaultOp::Lock;
     plan.failAt = 1;
     engine::io::ScopedFaultPlan scoped(plan);
-    auto st = f->lock(0x7FFFFFFE, 1, LockKind::Exclusive, false);
+    auto st = f->lock(kAppendLockOffset, 1, LockKind::Exclusive, false);
     EXPECT_EQ(st.engineError(), engine::kErrLock);
     EXPECT_FALSE(st.isLocked());  // an error, not another user's lock
-    EXPECT_TRUE(f->lock(0x7FFFFFFE, 1, LockKind::Exclusive, false).ok());
+    EXPECT_TRUE(f->lock(kAppendLockOffset, 1, LockKind::Exclusive, false).ok());
     plan.op = engine::io::FaultOp::Sync;
     plan.failAt = 1;
     EXPECT_FALSE(f->sync().ok());

@@ -1,12 +1,14 @@
 // table_test.cpp: tables through the engine's public interface: creation,
 // field conversions, positioning and seeks in tag order, index upkeep on
-// every write, pack/zap/reindex, memo fields, and bad input.
+// every write, pack/zap/reindex, other index files, memo fields, and bad input.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "cdx/compound_index.h"
 #include "engine/engine.h"
 #include "engine/table.h"
 #include "table_fixture.h"
@@ -92,6 +94,8 @@ TEST_F(TableTest, FieldAssignmentsConvertBetweenTypes) {
   EXPECT_EQ(t->field("C")->str(), "    13");
   ASSERT_TRUE(t->field("N")->assignField(*t->field("F")).ok());
   EXPECT_EQ(t->field("N")->str(), "    -1");  // -0.50 rounds away from zero
+  ASSERT_TRUE(t->field("F")->assign("-2.75").ok());
+  EXPECT_EQ(t->field("F")->asLong(), -2);  // cut towards zero, not rounded
   EXPECT_EQ(t->field("NOPE"), nullptr);
   EXPECT_EQ(eng.errorCode(), engine::kErrFieldName);
 }
@@ -259,6 +263,35 @@ TEST_F(TableTest, PackZapAndReindexNeedExclusiveUseAndLeaveConsistentTags) {
   EXPECT_EQ(t->recordCount(), 0u);
   EXPECT_TRUE(t->eof());
   EXPECT_TRUE(walk(t, "V_NO").empty());
+}
+
+TEST_F(TableTest, OpenIndexFindsTheFileByNameBesideTheTableOrByPath) {
+  engine::Table* t = makeCustomers();
+  std::filesystem::create_directory(dir.file("sub.d"));
+  engine::cdx::TagDefinition byName;
+  byName.name = "BYNAME";
+  byName.keyExpression = "V_NAME";
+  byName.keyLength = 14;
+  for (const std::string& path : {dir.file("EXTRA.cdx"), dir.file("sub.d/OTHER.cdx")})
+    ASSERT_TRUE(engine::cdx::CompoundIndex::create(path, {byName}, engine::cdx::OpenOptions{}, false).ok());
+  struct Case {
+    std::string name;
+    std::string path;
+  } cases[] = {
+      {"EXTRA", dir.file("EXTRA.cdx")},  // beside the table, ".cdx" added
+      {"extra.cdx", dir.file("EXTRA.cdx")},
+      {dir.file("EXTRA"), dir.file("EXTRA.cdx")},
+      {dir.file("sub.d/OTHER"), dir.file("sub.d/OTHER.cdx")},  // a dot in a directory is no extension
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto index = t->openIndex(c.name);
+    ASSERT_TRUE(index.ok()) << index.status().message();
+    EXPECT_EQ((*index)->path(), c.path);
+  }
+  EXPECT_EQ(t->indexes().size(), 3u);  // the production index and each of the two once
+  EXPECT_EQ(t->tags().size(), 5u);
+  EXPECT_FALSE(t->openIndex("NONE").ok());
 }
 
 TEST_F(TableTest, MemoFieldsRoundTripThroughTheMemoFile) {
