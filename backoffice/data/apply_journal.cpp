@@ -2,8 +2,10 @@
 #include "backoffice/data/apply_journal.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -102,6 +104,16 @@ std::vector<Entry> readEntries(const std::string& bytes, bool* valid) {
   return out;
 }
 
+// True when `file` is still the file named `path`: a journal its writer
+// finished (or a recovery removed) is unlinked while locked, so one that a
+// station opened just before and locked just after is no longer linked.
+bool stillNamed(const engine::io::File& file, const std::string& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(file.descriptor(), &opened) == 0 && opened.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 bool sameBytes(const engine::Table& table, const std::vector<std::uint8_t>& image) {
   return image.size() == static_cast<std::size_t>(table.recordLength()) &&
          std::memcmp(table.recordBuffer(), image.data(), image.size()) == 0;
@@ -122,6 +134,7 @@ engine::Result<ApplyJournal> ApplyJournal::begin(const std::string& directory) {
     // Another station that finds the new, still empty file before this lock
     // takes it for abandoned and removes it: then another name.
     if (!file.lock(kOwnerLockOffset, 1, engine::io::LockKind::Exclusive, false).ok()) continue;
+    if (!stillNamed(file, journal.m_path)) continue;
     journal.m_file = std::move(file);
     const engine::Status st = journal.m_file.writeAt(0, kMagic, kMagicLength);
     if (!st.ok()) {
@@ -180,80 +193,106 @@ ApplyJournal::Recovery ApplyJournal::recoverAbandoned(engine::Engine& engine, co
   ::closedir(dir);
 
   for (const std::string& name : names) {
-    const std::string path = joinPath(directory, name);
-    auto opened = engine::io::File::open(path, engine::io::OpenMode::ReadWrite);
+    auto opened = engine::io::File::open(joinPath(directory, name), engine::io::OpenMode::ReadWrite);
     if (!opened.ok()) continue;  // removed meanwhile by its finished writer
-    engine::io::File file = std::move(*opened);
-    if (!file.lock(kOwnerLockOffset, 1, engine::io::LockKind::Exclusive, false).ok()) continue;  // its writer lives
-    auto size = file.size();
-    if (!size.ok()) {
-      result.problems.push_back(name + ": " + size.status().message());
-      continue;
-    }
-    if (*size == 0) {
-      // Made and never written: its writer died before any record changed.
-      ::unlink(path.c_str());
-      continue;
-    }
-    std::string bytes(*size, '\0');
-    if (!file.readExact(0, bytes.data(), bytes.size()).ok()) {
-      result.problems.push_back(name + ": cannot be read");
-      continue;
-    }
-    bool valid = false;
-    const std::vector<Entry> entries = readEntries(bytes, &valid);
-    if (!valid) {
-      result.problems.push_back(name + ": not an apply journal (left as it is)");
-      continue;
-    }
-    bool undone = true;
-    // Newest first: a record journalled twice goes back to its first image.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-      const std::string where = it->table + " record " + std::to_string(it->recordNumber);
-      auto table = engine.openTable(joinPath(directory, it->table));
-      if (!table.ok()) {
-        result.problems.push_back(where + ": " + table.status().message());
-        undone = false;
-        continue;
-      }
-      engine::Table& t = **table;
-      if (it->kind == 'A' && it->recordNumber > t.recordCount()) {
-        // The append was never counted: nothing of it is in the table.
-        (void)t.close();
-        engine.forget(&t);
-        continue;
-      }
-      engine::Status st = t.lockRecord(it->recordNumber);
-      if (st.ok()) st = t.go(it->recordNumber);
-      if (st.ok()) {
-        if (it->kind == 'U' && sameBytes(t, it->before)) {
-          // Never written: nothing to undo.
-        } else if (sameBytes(t, it->after)) {
-          if (it->kind == 'U')
-            std::memcpy(t.mutableRecordBuffer(), it->before.data(), it->before.size());
-          else
-            t.markDeleted();
-          st = t.write();
-          if (st.ok()) ++result.recordsRestored;
-        } else {
-          result.leftAlone.push_back(where);
-        }
-      }
-      if (!st.ok()) {
-        (void)t.refreshRecord();
-        result.problems.push_back(where + ": " + st.message());
-        undone = false;
-      }
-      t.unlock();
-      (void)t.close();
-      engine.forget(&t);
-    }
-    if (undone) {
-      ::unlink(path.c_str());
-      ++result.journals;
-    }
+    recoverOpened(engine, directory, name, std::move(*opened), result);
   }
   return result;
+}
+
+void ApplyJournal::recoverOpened(engine::Engine& engine, const std::string& directory, const std::string& name,
+                                 engine::io::File file, Recovery& result) {
+  const std::string path = joinPath(directory, name);
+  if (!file.lock(kOwnerLockOffset, 1, engine::io::LockKind::Exclusive, false).ok()) return;  // its writer lives
+  // Opened before its writer finished (or another station recovered it) and
+  // locked after: the apply it names is complete, nothing to undo.
+  if (!stillNamed(file, path)) return;
+  auto size = file.size();
+  if (!size.ok()) {
+    result.problems.push_back(name + ": " + size.status().message());
+    return;
+  }
+  if (*size == 0) {
+    // Made and never written: its writer died before any record changed.
+    ::unlink(path.c_str());
+    return;
+  }
+  std::string bytes(*size, '\0');
+  if (!file.readExact(0, bytes.data(), bytes.size()).ok()) {
+    result.problems.push_back(name + ": cannot be read");
+    return;
+  }
+  bool valid = false;
+  const std::vector<Entry> entries = readEntries(bytes, &valid);
+  if (!valid) {
+    result.problems.push_back(name + ": not an apply journal (left as it is)");
+    return;
+  }
+  // Every table first: one that takes no writes (an index the dead station
+  // left half changed, a read-only file) would stop the undo half-way, so
+  // the whole journal waits for file maintenance instead.
+  std::vector<std::string> tables;
+  for (const Entry& e : entries)
+    if (std::find(tables.begin(), tables.end(), e.table) == tables.end()) tables.push_back(e.table);
+  for (const std::string& tableName : tables) {
+    auto table = engine.openTable(joinPath(directory, tableName));
+    engine::Status st = table.ok() ? (*table)->checkWritable() : table.status();
+    if (table.ok()) {
+      (void)(*table)->close();
+      engine.forget(*table);
+    }
+    if (!st.ok()) {
+      result.problems.push_back(tableName + ": " + st.message() + " (" + name +
+                                " is kept until file maintenance has rebuilt the indexes)");
+      return;
+    }
+  }
+  bool undone = true;
+  // Newest first: a record journalled twice goes back to its first image.
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const std::string where = it->table + " record " + std::to_string(it->recordNumber);
+    auto table = engine.openTable(joinPath(directory, it->table));
+    if (!table.ok()) {
+      result.problems.push_back(where + ": " + table.status().message());
+      undone = false;
+      continue;
+    }
+    engine::Table& t = **table;
+    if (it->kind == 'A' && it->recordNumber > t.recordCount()) {
+      // The append was never counted: nothing of it is in the table.
+      (void)t.close();
+      engine.forget(&t);
+      continue;
+    }
+    engine::Status st = t.lockRecord(it->recordNumber);
+    if (st.ok()) st = t.go(it->recordNumber);
+    if (st.ok()) {
+      if (it->kind == 'U' && sameBytes(t, it->before)) {
+        // Never written: nothing to undo.
+      } else if (sameBytes(t, it->after)) {
+        if (it->kind == 'U')
+          std::memcpy(t.mutableRecordBuffer(), it->before.data(), it->before.size());
+        else
+          t.markDeleted();
+        st = t.write();
+        if (st.ok()) ++result.recordsRestored;
+      } else {
+        result.leftAlone.push_back(where);
+      }
+    }
+    if (!st.ok()) {
+      (void)t.refreshRecord();
+      result.problems.push_back(where + ": " + st.message());
+      undone = false;
+    }
+    t.unlock();
+    (void)t.close();
+    engine.forget(&t);
+  }
+  if (undone) {
+    ::unlink(path.c_str());
+    ++result.journals;
+  }
 }
 
 }  // namespace backoffice::data

@@ -65,7 +65,16 @@ class ApplyJournal {
   };
   // Rolls back every journal in `directory` that no living station holds,
   // through `engine` (tables opened shared), and removes it.
+  // A journal whose tables do not all take writes (an index left half
+  // changed) is left whole and named in problems: an undo that stopped
+  // half-way would leave the order half old and half new.
   static Recovery recoverAbandoned(engine::Engine& engine, const std::string& directory);
+  // The step of recoverAbandoned for one journal, `name` in `directory`,
+  // already opened as `file`: taken over only when no writer holds it and
+  // it is still the file of that name (its writer removes it, locked, when
+  // it finishes; a station that opened it just before must not undo it).
+  static void recoverOpened(engine::Engine& engine, const std::string& directory, const std::string& name,
+                            engine::io::File file, Recovery& into);
 
   const std::string& path() const { return m_path; }
 

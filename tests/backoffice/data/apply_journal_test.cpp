@@ -10,6 +10,8 @@
 
 #include <dirent.h>
 
+#include <fstream>
+
 #include "backoffice/data/apply_journal.h"
 #include "backoffice/data/client_dataset.h"
 #include "backoffice/data/database.h"
@@ -167,6 +169,90 @@ TEST_F(ApplyJournalTest, AJournalledWriteNeverMadeNeedsNothing) {
   EXPECT_TRUE(recovery.leftAlone.empty() && recovery.problems.empty());
   EXPECT_EQ(dir.bytes("VND_MAST"), before);
   EXPECT_EQ(journalsIn(dir.path()), 0);
+}
+
+// Record 1 of VND_MAST renamed through a journal, as an apply does it: the
+// journal names the write, then the record is written. Returns the journal.
+ApplyJournal journalledRename(const datatest::DataDir& dir, const QString& name) {
+  engine::Engine e;
+  engine::Table* t = e.open(dir.table("VND_MAST"));
+  EXPECT_NE(t, nullptr);
+  EXPECT_TRUE(t->go(1).ok() && t->lockRecord(1).ok());
+  const std::vector<std::uint8_t> before(t->recordBuffer(), t->recordBuffer() + t->recordLength());
+  EXPECT_TRUE(t->field("V_NAME")->assign(datatest::big5(name)).ok());
+  const std::vector<std::uint8_t> after(t->recordBuffer(), t->recordBuffer() + t->recordLength());
+  auto journal = ApplyJournal::begin(dir.path());
+  EXPECT_TRUE(journal.ok());
+  EXPECT_TRUE(journal->willWrite(t->path(), 1, before, after).ok());
+  EXPECT_TRUE(t->write().ok());
+  t->unlock();
+  (void)e.closeAll();
+  return std::move(*journal);
+}
+
+std::string onlyJournal(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  std::string found;
+  while (dirent* e = ::readdir(d))
+    if (std::string(e->d_name).rfind("#APPLY_", 0) == 0) found = e->d_name;
+  ::closedir(d);
+  return found;
+}
+
+// Another station's recovery opens a journal just before its writer
+// finishes and removes it, and gets the lock just after: the finished apply
+// is not undone (an order both stations were told was saved vanished so).
+TEST_F(ApplyJournalTest, AJournalFinishedWhileAnotherStationOpenedItIsNotUndone) {
+  ApplyJournal journal = journalledRename(dir, QStringLiteral("寫完的"));
+  const std::string name = onlyJournal(dir.path());
+  auto opened = engine::io::File::open(dir.path() + "/" + name, engine::io::OpenMode::ReadWrite);
+  ASSERT_TRUE(opened.ok());
+  journal.finish();
+
+  Database next(dir.path());
+  ApplyJournal::Recovery recovery;
+  ApplyJournal::recoverOpened(next.engine(), next.directory(), name, std::move(*opened), recovery);
+  EXPECT_EQ(recovery.journals, 0);
+  EXPECT_EQ(recovery.recordsRestored, 0);
+  EXPECT_EQ(dir.rows("VND_MAST")[0].at("V_NAME"), QStringLiteral("寫完的"));
+}
+
+// A dead station's journal over a table whose index it left half changed is
+// kept whole (no record of it undone) and named, until file maintenance has
+// rebuilt the index; then the next recovery undoes all of it.
+TEST_F(ApplyJournalTest, AJournalOverAnIndexLeftHalfChangedWaitsWholeForMaintenance) {
+  ApplyJournal journal = journalledRename(dir, QStringLiteral("半途的"));
+  journal.abandon();
+  const std::string cdx = dir.table("VND_MAST") + ".cdx";
+  {
+    std::fstream f(cdx, std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(f.is_open()) << cdx;
+    f.seekp(32);
+    f.write("CHG!", 4);  // the change mark a writer stopped in a page write leaves
+  }
+  {
+    Database next(dir.path());
+    const ApplyJournal::Recovery recovery = ApplyJournal::recoverAbandoned(next.engine(), next.directory());
+    EXPECT_EQ(recovery.journals, 0);
+    EXPECT_EQ(recovery.recordsRestored, 0);
+    ASSERT_EQ(recovery.problems.size(), 1u);
+    EXPECT_NE(recovery.problems[0].find("file maintenance"), std::string::npos) << recovery.problems[0];
+    EXPECT_EQ(journalsIn(dir.path()), 1);
+    EXPECT_EQ(dir.rows("VND_MAST")[0].at("V_NAME"), QStringLiteral("半途的"));
+  }
+  {
+    engine::Engine e;
+    e.settings().accessMode = 1;
+    engine::Table* t = e.open(dir.table("VND_MAST"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->reindex().ok());
+    (void)e.closeAll();
+  }
+  Database next(dir.path());
+  const ApplyJournal::Recovery recovery = ApplyJournal::recoverAbandoned(next.engine(), next.directory());
+  EXPECT_EQ(recovery.journals, 1);
+  EXPECT_EQ(recovery.recordsRestored, 1);
+  EXPECT_EQ(dir.rows("VND_MAST")[0].at("V_NAME"), QStringLiteral("舊名A100"));
 }
 
 }  // namespace

@@ -47,9 +47,12 @@ TEST(TwoStations, AddingTheSameNumbersAtOnceStoresEachOnceAndTellsTheSecond) {
     go.close();
 
     std::map<QString, QStringList> told;  // number -> what each station said
+    std::string retries;                  // the saves a station had to repeat
     for (QProcess& station : stations) {
       ASSERT_TRUE(station.waitForFinished(240000));
-      ASSERT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
+      const std::string errors = station.readAllStandardError().toStdString();
+      ASSERT_EQ(station.exitCode(), 0) << errors;
+      retries += errors;
       for (const QString& line : QString::fromUtf8(station.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split('\t');
         ASSERT_EQ(parts.size(), 2) << line.toStdString();
@@ -63,7 +66,8 @@ TEST(TwoStations, AddingTheSameNumbersAtOnceStoresEachOnceAndTellsTheSecond) {
     for (const auto& [number, statuses] : told) {
       EXPECT_EQ(stored[number], 1) << number.toStdString();
       ASSERT_EQ(statuses.size(), 2) << number.toStdString();
-      EXPECT_EQ(statuses.count(QStringLiteral("存檔完成ＯＫ！")), 1) << statuses.join(" | ").toStdString();
+      EXPECT_EQ(statuses.count(QStringLiteral("存檔完成ＯＫ！")), 1)
+          << number.toStdString() << ": " << statuses.join(" | ").toStdString() << "\n" << retries;
       if (statuses.contains(QStringLiteral("過帳失敗,資料已存在!"))) ++secondTold;
     }
     EXPECT_EQ(secondTold, kNumbers);

@@ -104,7 +104,10 @@ int main(int argc, char** argv) {
       const auto& lines = window->statusList().lines();
       return lines.empty() ? QString() : lines.back().text;
     };
-    for (int again = 0; again < 5 && lastStatus().contains(QStringLiteral("資料使用中")); ++again) press("Ctrl+W");
+    for (int again = 0; again < 5 && lastStatus().contains(QStringLiteral("資料使用中")); ++again) {
+      std::fprintf(stderr, "%s: %s; saving again\n", key.toUtf8().constData(), lastStatus().toUtf8().constData());
+      press("Ctrl+W");
+    }
     const QString status = lastStatus();
     std::printf("%s\t%s\n", key.toUtf8().constData(), status.toUtf8().constData());
     if (!status.startsWith(QStringLiteral("存檔完成"))) {
