@@ -9,7 +9,8 @@ packages=(build-essential cmake ninja-build pkg-config git
           python3-dbf
           qt6-base-dev libzip-dev libcurl4-openssl-dev
           xvfb openbox x11-utils xdotool imagemagick fonts-wqy-microhei qt6-translations-l10n
-          fonts-droid-fallback cups printer-driver-cups-pdf poppler-utils)
+          fonts-droid-fallback cups printer-driver-cups-pdf poppler-utils
+          libssl-dev python3-pyftpdlib libx11-dev libxft-dev libfontconfig-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
