@@ -37,6 +37,9 @@ void BandLayout::run() {
   const int rowCount = m_report.rows.count ? m_report.rows.count() : 0;
   m_context.masterRowCount = rowCount;
   if (rowCount == 0 && !m_report.printIfEmpty) return;
+  // The first page's header prints with the first row current, as every
+  // later page's header prints with the row that opens that page.
+  if (rowCount > 0) m_report.rows.select(0);
   startPage();
   walkRows(rowCount);
   if (m_report.summary) place(*m_report.summary);

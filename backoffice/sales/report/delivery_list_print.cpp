@@ -1,0 +1,25 @@
+// delivery_list_print.cpp: see delivery_list_print.h.
+#include "backoffice/sales/report/delivery_list_print.h"
+
+namespace backoffice::sales::delivery_bands {
+
+report::TextItem title(const QString& companyName, const QString& listName) {
+  report::TextItem item =
+      report::label("title", companyName + QStringLiteral(" ") + listName, 0, 2.1, true, kTitleFontPixels);
+  item.alignment = report::TextAlignment::Centre;
+  return item;
+}
+
+void addRowCount(report::Band& pageFooter, double leftMm, double widthMm) {
+  pageFooter.items.push_back(report::valueText(
+      "rowsPrinted", [](const report::PrintContext& c) { return QString::number(c.masterRowsPrinted); }, leftMm, 0,
+      widthMm, report::TextAlignment::Right));
+  pageFooter.items.push_back(report::label("rowsSlash", QStringLiteral("/"), leftMm + widthMm + 0.5, 0));
+  pageFooter.items.push_back(report::valueText(
+      "rowsInList", [](const report::PrintContext& c) { return QString::number(c.masterRowCount); },
+      leftMm + widthMm + 2.5, 0, widthMm));
+}
+
+QString slashDate(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString(); }
+
+}  // namespace backoffice::sales::delivery_bands

@@ -1,0 +1,38 @@
+// delivery_list_print.h: what both delivery list reports print besides their
+// rows: the conditions they were built with, the company's and the driver's
+// names and the printing date; and the pieces their bands share (the title,
+// the page footer's "rows printed / rows in the list").
+// Invariants: the reports read only these values and their rows, so what
+// the window shows is what is printed.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include "backoffice/report/band.h"
+#include "backoffice/sales/report/delivery_list_data.h"
+
+namespace backoffice::sales {
+
+struct DeliveryListPrint {
+  DeliveryConditions conditions;
+  QString companyName;
+  QString driverName;
+  QDate printDate;
+};
+
+namespace delivery_bands {
+
+inline constexpr int kBaseFontPixels = 13;
+inline constexpr int kTitleFontPixels = 19;
+
+// The company's name, a blank and the list's name, bold 19 px, centred.
+report::TextItem title(const QString& companyName, const QString& listName);
+// "12" "/" "30": the rows printed so far and the rows of the list.
+void addRowCount(report::Band& pageFooter, double leftMm, double widthMm);
+// YYYY/MM/DD of a date.
+QString slashDate(const QDate& date);
+
+}  // namespace delivery_bands
+
+}  // namespace backoffice::sales
