@@ -1,6 +1,7 @@
 // main.cpp: qmt-print, the suite's papers printed without windows:
 //   qmt-print DATADIR REPORT ARGUMENT... [--pdf FILE | --printer NAME]
-// REPORT is one of report_kinds.cpp ("order-sheet SAL_NO..."). Several
+// REPORT is one of report_kinds.cpp ("order-sheet SAL_NO...", "products"
+// and "customers" with their --date, --driver... options). Several
 // arguments give one PDF file or one print job with their sheets in order;
 // without --pdf or --printer the job goes to the system's default printer.
 // The data directory is opened read-only and shared: other stations go on
@@ -45,12 +46,27 @@ std::string usageText() {
   }
   text +=
       "output:\n"
-      "  --pdf FILE                write one PDF file (replaced only when complete)\n"
+      "delivery list options:\n"
+      "  --date YYYYMMDD           the sale date (today when not given)\n"
+      "  --driver D_NO             the driver (or --all-drivers: one file or job per driver with orders)\n"
+      "  --route R, --run N        only that route, that run (every one when not given)\n"
+      "  --kind 1|2|3              breakfast shops, the other shops, all (the default)\n"
+      "  --split                   totals per route and run\n"
+      "  --pdf FILE                write one PDF file (replaced only when complete; with\n"
+      "                            --all-drivers FILE-D_NO.ext per driver)\n"
       "  --printer NAME            print as one job on the printer NAME\n"
       "  (neither)                 print as one job on the system's default printer\n"
       "The data directory is opened read-only, shared with the other stations.\n"
       "exit status: 0 printed, 1 printing failed, 2 wrong command line or data directory\n";
   return text;
+}
+
+// "lists.pdf" with suffix "D1" is "lists-D1.pdf"; no suffix, the path itself.
+QString pdfPathOf(const QString& path, const QString& suffix) {
+  if (suffix.isEmpty()) return path;
+  const QFileInfo info(path);
+  const QString base = info.completeSuffix().isEmpty() ? path : path.left(path.size() - info.completeSuffix().size() - 1);
+  return base + QLatin1Char('-') + suffix + (info.completeSuffix().isEmpty() ? QString() : QLatin1Char('.') + info.completeSuffix());
 }
 
 void printError(const QString& text) { std::fprintf(stderr, "qmt-print: %s\n", text.toUtf8().constData()); }
@@ -114,26 +130,30 @@ int main(int argc, char** argv) {
     printError(QStringLiteral("cannot read the tables in %1: %2").arg(request.dataDirectory, error.text()));
     return kExitFailed;
   }
+  if (laidOut.wrongArguments) return usageError(laidOut.error);
   if (!laidOut.error.isEmpty()) {
     printError(laidOut.error + QStringLiteral(" in ") + request.dataDirectory + QStringLiteral("; nothing printed"));
     return kExitFailed;
   }
 
-  PrintResult result;
-  switch (request.destination) {
-    case Destination::PdfFile:
-      result = PageListPrinter::writePdf(laidOut.reports, request.target, laidOut.title);
-      break;
-    case Destination::NamedPrinter:
-      result = PageListPrinter::print(laidOut.reports, request.target, laidOut.title);
-      break;
-    case Destination::DefaultPrinter:
-      result = PageListPrinter::print(laidOut.reports, QString(), laidOut.title);
-      break;
-  }
-  if (!result.ok()) {
-    printError(failureText(result));
-    return kExitFailed;
+  if (laidOut.jobs.empty()) laidOut.jobs.push_back({QString(), laidOut.reports, laidOut.title});
+  for (const backoffice::print::LaidOutJob& job : laidOut.jobs) {
+    PrintResult result;
+    switch (request.destination) {
+      case Destination::PdfFile:
+        result = PageListPrinter::writePdf(job.reports, pdfPathOf(request.target, job.suffix), job.title);
+        break;
+      case Destination::NamedPrinter:
+        result = PageListPrinter::print(job.reports, request.target, job.title);
+        break;
+      case Destination::DefaultPrinter:
+        result = PageListPrinter::print(job.reports, QString(), job.title);
+        break;
+    }
+    if (!result.ok()) {
+      printError(failureText(result));
+      return kExitFailed;
+    }
   }
   return 0;
 }

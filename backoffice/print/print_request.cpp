@@ -7,6 +7,7 @@ ParsedCommandLine parsePrintCommandLine(const QStringList& arguments) {
   ParsedCommandLine parsed;
   PrintRequest& request = parsed.request;
   QStringList words;
+  QStringList reportOptions;
   bool destinationGiven = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& argument = arguments.at(i);
@@ -29,6 +30,21 @@ ParsedCommandLine parsePrintCommandLine(const QStringList& arguments) {
       request.target = arguments.at(++i);
       continue;
     }
+    // The options of a report kind go on to it with their values.
+    static const QStringList kReportValueOptions{"--date", "--driver", "--route", "--run", "--kind"};
+    static const QStringList kReportFlags{"--split", "--all-drivers"};
+    if (kReportValueOptions.contains(argument)) {
+      if (i + 1 >= arguments.size()) {
+        parsed.error = argument + QStringLiteral(" needs a value");
+        return parsed;
+      }
+      reportOptions << argument << arguments.at(++i);
+      continue;
+    }
+    if (kReportFlags.contains(argument)) {
+      reportOptions << argument;
+      continue;
+    }
     if (argument.startsWith(QLatin1String("--"))) {
       parsed.error = QStringLiteral("unknown option ") + argument;
       return parsed;
@@ -42,7 +58,7 @@ ParsedCommandLine parsePrintCommandLine(const QStringList& arguments) {
   }
   request.dataDirectory = words.takeFirst();
   request.reportKind = words.takeFirst();
-  request.reportArguments = words;
+  request.reportArguments = words + reportOptions;
   return parsed;
 }
 

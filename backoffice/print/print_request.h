@@ -1,7 +1,10 @@
 // print_request.h: the command line of qmt-print read into a request:
 //   qmt-print DATADIR REPORT ARGUMENT... [--pdf FILE | --printer NAME]
 // Options may stand anywhere after the program name; everything else is,
-// in order, the data directory, the report kind and its arguments.
+// in order, the data directory, the report kind and its arguments. The
+// report options (--date D, --driver D, --route R, --run N, --kind K,
+// --split, --all-drivers) follow the report's other arguments, in the
+// order given.
 // Invariants: a request that parsed has a data directory, a report kind,
 // at most one destination, and a non-empty target for --pdf and --printer.
 #pragma once

@@ -259,6 +259,16 @@ QString DeliveryGathering::driverName(const QString& number) {
   return m_drivers.fieldString(fields::kDriverName);
 }
 
+std::vector<QString> DeliveryGathering::driverNumbers() {
+  std::vector<QString> out;
+  if (m_drivers.isEmpty()) return out;
+  m_drivers.first();
+  do {
+    out.push_back(m_drivers.fieldString(fields::kDriverNumber));
+  } while (m_drivers.next());
+  return out;
+}
+
 QString DeliveryGathering::companyName() {
   const std::string table(schema::kSettingsTable);
   data::TableCursor settings(m_database, table, table);

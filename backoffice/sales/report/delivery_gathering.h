@@ -47,6 +47,8 @@ class DeliveryGathering {
 
   // The driver's name; the number itself when the driver is not in the list.
   QString driverName(const QString& number);
+  // Every driver's number, in number order.
+  std::vector<QString> driverNumbers();
   // The company's name from the settings record (blank when there is none).
   QString companyName();
 

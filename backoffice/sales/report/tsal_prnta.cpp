@@ -82,8 +82,12 @@ report::BandReport TSAL_PRNTA::report() {
       "page", [](const PrintContext& c) { return QString::number(c.pageNumber); }, 71.6, 18.8, 12.0));
   header.items.push_back(report::label("printDateLabel", QStringLiteral("日期："), 60.6, 23.3));
   header.items.push_back(report::valueText(
-      "printDate", [this](const PrintContext&) { return delivery_bands::slashDate(m_print.printDate); }, 71.6, 23.3,
-      13.4));
+      "printDate",
+      [this](const PrintContext&) {
+        // Two-digit year: the full date does not fit beside its label on 80-column paper.
+        return m_print.printDate.isValid() ? m_print.printDate.toString(QStringLiteral("yy/MM/dd")) : QString();
+      },
+      70.9, 23.3, 0));
   list.pageHeader = header;
 
   Band columns{"columnHeader", BandKind::ColumnHeader, 7.1, {}, {}, {}};
