@@ -1,6 +1,7 @@
 // sales_windows.cpp: see sales_windows.h.
 #include "backoffice/sales/window/sales_windows.h"
 
+#include "backoffice/sales/window/delivery_list_window.h"
 #include "backoffice/sales/window/tsal_mast.h"
 #include "backoffice/shell/tdmain.h"
 #include "backoffice/shell/tfmain.h"
@@ -14,6 +15,10 @@ void registerSalesWindows(shell::TFMAIN& mainWindow, shell::TDMAIN& dataModule, 
         [&dataModule](const QString& key, const QString& day) { return dataModule.nextAutoNumber(key, day); },
         questions);
   });
+  mainWindow.registerWorkWindow(QStringLiteral("SAL_PRNT"),
+                                [&dataModule] { return new TSAL_PRNT(dataModule.database()); });
+  mainWindow.registerWorkWindow(QStringLiteral("GLO_PRNT"),
+                                [&dataModule] { return new TGLO_PRNT(dataModule.database()); });
 }
 
 }  // namespace backoffice::sales
