@@ -51,6 +51,14 @@ std::vector<TableDefinition> build() {
                 c(kProductCode, 4), n(kLinePrice, 6), n(kLineQuantity, 6), n(kLineAmount, 6), c(kProductKind, 1),
                 n(kToastThick, 6), n(kToastCrustless, 6), n(kToastPlain, 6), n(kToastWholeWheat, 6)},
                {tag(kOrderLinesTable, joined({kOrderNumber, kSequence}))}});
+  t.push_back({kStandingOrdersTable,
+               {c(kCustomerNumber, 5), c(kWeekday, 1), c(kRun, 1), c(kPauseFrom, 8), c(kPauseTo, 8)},
+               {tag(kStandingOrdersTable, joined({kCustomerNumber, kWeekday})),
+                tag(kStandingByWeekdayTag, joined({kWeekday, kCustomerNumber}))}});
+  t.push_back({kStandingLinesTable,
+               {c(kCustomerNumber, 5), c(kWeekday, 1), c(kSequence, 2), c(kProductCode, 4), n(kLineQuantity, 6),
+                n(kToastThick, 6), n(kToastCrustless, 6), n(kToastWholeWheat, 6)},
+               {tag(kStandingLinesTable, joined({kCustomerNumber, kWeekday, kSequence}))}});
   t.push_back({kSettingsTable,
                {c(kSequence, 3), c(kBackupPath, 30), c(kDataVersion, 5), c(kTraceText, 10), c(kCompanyName, 30),
                 c(kInstallationId, 16), c(kDataBuild, 5), c(kPageHeader, 30), c(kPageFooter, 30),

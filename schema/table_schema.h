@@ -1,4 +1,5 @@
-// table_schema.h: the nine tables of the suite's data directory: file names,
+// table_schema.h: the eleven tables of the suite's data directory (the nine
+// of the original layout and the standing orders' pair): file names,
 // field names, fields in file order (type, width, decimals) and index tags
 // (key, filter, flags), in the one place that both programs (the launcher
 // and the back office), the tools, the benchmarks and the tests take them
@@ -23,6 +24,9 @@ inline constexpr std::string_view kOrderHeadersTable = "SAH_MAST";
 inline constexpr std::string_view kOrderLinesTable = "SAL_MAST";
 inline constexpr std::string_view kSettingsTable = "SYS_MAST";
 inline constexpr std::string_view kCustomersTable = "VND_MAST";
+// The standing orders: one header per customer and weekday, its lines.
+inline constexpr std::string_view kStandingOrdersTable = "STH_MAST";
+inline constexpr std::string_view kStandingLinesTable = "STL_MAST";
 
 inline constexpr std::string_view kNotDeletedFilter = ".NOT. DELETED()";
 
@@ -96,12 +100,17 @@ inline constexpr std::string_view kCustomerName = "V_NAME";
 inline constexpr std::string_view kCompanyPhone = "V_OTEL";
 inline constexpr std::string_view kHomePhone = "V_HTEL";
 inline constexpr std::string_view kAddress = "V_AD";
+// STH_MAST, STL_MAST
+inline constexpr std::string_view kWeekday = "W_DAY";       // "1" Monday ... "7" Sunday
+inline constexpr std::string_view kPauseFrom = "PAUSE_FR";  // CCYYMMDD; blank: no pause
+inline constexpr std::string_view kPauseTo = "PAUSE_TO";    // CCYYMMDD, the last day paused
 }  // namespace fields
 
 // Index tags other than the one named after its table.
 inline constexpr std::string_view kOrdersByCustomerTag = "SAH_VNOS";
 inline constexpr std::string_view kOrdersByDateTag = "SAH_SDAT";
 inline constexpr std::string_view kCustomersByPhoneTag = "VND_OTEL";
+inline constexpr std::string_view kStandingByWeekdayTag = "STH_WDAY";
 
 struct TableDefinition {
   std::string_view name;  // also the base of the file names NAME.DBF and NAME.CDX
@@ -109,9 +118,9 @@ struct TableDefinition {
   std::vector<engine::TagSpec> tags;
 };
 
-// All nine tables in alphabetical order (the order of the launcher's checks).
+// All eleven tables in alphabetical order.
 const std::vector<TableDefinition>& allTables();
-// Null when `name` (any letter case) is not one of the nine.
+// Null when `name` (any letter case) is not one of the eleven.
 const TableDefinition* findTable(std::string_view name);
 
 }  // namespace schema

@@ -1,4 +1,4 @@
-// check_procedures.cpp: the nine check procedures (check_procedures.h), each
+// check_procedures.cpp: the check procedures (check_procedures.h), each
 // TableCheck over its schema table with its own source unit and lines.
 #include "launcher/core/check_procedures.h"
 
@@ -28,6 +28,12 @@ int chk_sah(int mode, CheckHost& host) {
   return check(schema::kOrderHeadersTable, {".\\chk_sah", 58, 63}, mode, host);
 }
 int chk_sal(int mode, CheckHost& host) { return check(schema::kOrderLinesTable, {".\\chk_sal", 58, 63}, mode, host); }
+int chk_sth(int mode, CheckHost& host) {
+  return check(schema::kStandingOrdersTable, {".\\chk_sth", 52, 57}, mode, host);
+}
+int chk_stl(int mode, CheckHost& host) {
+  return check(schema::kStandingLinesTable, {".\\chk_stl", 56, 61}, mode, host);
+}
 int chk_sys(int mode, CheckHost& host) { return check(schema::kSettingsTable, {".\\chk_sys", 54, 59}, mode, host); }
 int chk_vnd(int mode, CheckHost& host) { return check(schema::kCustomersTable, {".\\chk_vnd", 55, 60}, mode, host); }
 

@@ -1,4 +1,4 @@
-// table_check.h: the check-and-create procedure shared by the nine check
+// table_check.h: the check-and-create procedure shared by the check
 // procedures (check_procedures.h): make sure a table's data file and
 // production index exist in the current directory, create what is missing
 // from the schema (schema/table_schema.h), and in keep mode hand the table

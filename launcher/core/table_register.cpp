@@ -21,6 +21,9 @@ constexpr Registration kRegistrations[] = {
     {schema::kCountersTable, chk_aut},        {schema::kDriversTable, chk_drv},      {schema::kProductsTable, chk_prd},
     {schema::kCustomersTable, chk_vnd},       {schema::kOrderHeadersTable, chk_sah}, {schema::kOrderLinesTable, chk_sal},
     {schema::kAdditionsTable, chk_add},       {schema::kDeliverySummaryTable, chk_glo}, {schema::kSettingsTable, chk_sys},
+    // The standing orders' pair, added after the original nine: a data
+    // directory without them gets them from file maintenance.
+    {schema::kStandingOrdersTable, chk_sth},  {schema::kStandingLinesTable, chk_stl},
 };
 
 std::string lowerCase(std::string text) {

@@ -26,7 +26,7 @@ struct RegisterEntry {
 
 class TableRegister {
  public:
-  // Empties the register, then registers the nine tables with `dataDirectory`
+  // Empties the register, then registers the eleven tables with `dataDirectory`
   // (the main window does this when it opens, with the current directory).
   void registerTables(const std::string& dataDirectory);
   void clear() { m_entries.clear(); }

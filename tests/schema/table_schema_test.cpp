@@ -1,4 +1,4 @@
-// table_schema_test.cpp: the nine tables created from the schema, and the
+// table_schema_test.cpp: the eleven tables created from the schema, and the
 // index behaviours the programs rely on (latest order of a customer first,
 // deleted records in no tag, a driver's orders of a day in order, duplicate
 // telephones kept).
@@ -48,7 +48,7 @@ class SchemaTest : public ::testing::Test {
 };
 
 TEST_F(SchemaTest, EveryTableIsCreatedWithItsFieldsAndTags) {
-  ASSERT_EQ(schema::allTables().size(), 9u);
+  ASSERT_EQ(schema::allTables().size(), 11u);
   for (const auto& def : schema::allTables()) {
     SCOPED_TRACE(std::string(def.name));
     engine::Table* t = create(def.name);

@@ -63,7 +63,7 @@ TEST(QmtAdmin, RunsEveryCommandOnADemoDirectory) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(r.says("== 更新版本.... =="));
     EXPECT_TRUE(r.says("qmt-admin: info: 作業完成!"));
-    EXPECT_TRUE(r.says("[ 88%]"));
+    EXPECT_TRUE(r.says("[ 90%]"));  // the tenth of eleven tables
     for (const auto& def : schema::allTables())
       EXPECT_EQ(dbfcheck(data + "/" + std::string(def.name) + ".dbf"), 0) << def.name;
   }

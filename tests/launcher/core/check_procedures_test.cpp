@@ -1,4 +1,4 @@
-// check_procedures_test.cpp: the nine check procedures: what they create,
+// check_procedures_test.cpp: the check procedures: what they create,
 // the index they rebuild over existing records, keep mode, the texts they
 // announce and the source locations they report their opens from.
 #include <cstring>
@@ -116,7 +116,7 @@ TEST_F(CheckProceduresTest, KeepModeFailsWhileAnotherHandleHasTheTableOpen) {
   EXPECT_EQ(code.accessMode(), 0);
 }
 
-TEST(TableRegister, HoldsTheNineTablesInTheirOrder) {
+TEST(TableRegister, HoldsTheTablesInTheirOrder) {
   launcher::TableRegister tables;
   tables.registerTables("/data/dir/");
   std::vector<std::string> names;
@@ -127,7 +127,7 @@ TEST(TableRegister, HoldsTheNineTablesInTheirOrder) {
     EXPECT_EQ(e.skip, 0);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"aut_mast", "drv_mast", "prd_mast", "vnd_mast", "sah_mast", "sal_mast",
-                                             "add_mast", "glo_mast", "sys_mast"}));
+                                             "add_mast", "glo_mast", "sys_mast", "sth_mast", "stl_mast"}));
   EXPECT_EQ(tables.entries()[0].check, launcher::chk_aut);
   EXPECT_EQ(tables.entries()[8].check, launcher::chk_sys);
 }

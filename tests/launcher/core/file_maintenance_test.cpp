@@ -257,7 +257,8 @@ TEST_F(FileMaintenanceTest, CancelBetweenTablesEndsTheLoop) {
   EXPECT_TRUE(launcher::files::exists(dir.path(), "AUT_MAST.dbf"));
   EXPECT_FALSE(launcher::files::exists(dir.path(), "DRV_MAST.dbf"));
   EXPECT_EQ(outcome.notReached, (std::vector<std::string>{"DRV_MAST", "PRD_MAST", "VND_MAST", "SAH_MAST", "SAL_MAST",
-                                                          "ADD_MAST", "GLO_MAST", "SYS_MAST"}));
+                                                          "ADD_MAST", "GLO_MAST", "SYS_MAST", "STH_MAST",
+                                                          "STL_MAST"}));
   EXPECT_FALSE(shown("作業完成!"));
   EXPECT_TRUE(shown("作業未完成!\n未完成的資料檔: DRV_MAST, PRD_MAST")) << testing::PrintToString(shownTexts());
   EXPECT_FALSE(launcher::SettingsRecord(dir.path()).dataVersionMatches());

@@ -79,7 +79,7 @@ TEST_F(FileMaintenanceWindowTest, StartRunsTheOptionAndTheWindowStaysOpen) {
   ASSERT_TRUE(dialog->lastOutcome().has_value());
   EXPECT_TRUE(dialog->lastOutcome()->ran);
   EXPECT_FALSE(dialog->stopped());
-  EXPECT_EQ(dataFileCount(), 9);
+  EXPECT_EQ(dataFileCount(), 11);
   EXPECT_TRUE(launcher::SettingsRecord(dataDir.path()).dataVersionMatches());
   ASSERT_FALSE(box.shown().empty());
   EXPECT_EQ(shownTexts().back(), "作業完成!");
@@ -93,7 +93,7 @@ TEST_F(FileMaintenanceWindowTest, StartRunsTheOptionAndTheWindowStaysOpen) {
   option(3)->click();
   button("btnOK")->click();
   EXPECT_EQ(shownTexts().back(), "作業完成!");
-  EXPECT_EQ(dataFileCount(), 9);
+  EXPECT_EQ(dataFileCount(), 11);
 }
 
 TEST_F(FileMaintenanceWindowTest, LeaveClosesTheWindowWithoutRunning) {
