@@ -68,7 +68,23 @@ class ConsoleProgress : public launcher::ProgressSink {
   long m_lower = 0, m_upper = 0, m_position = 0;
 };
 
+class ConsoleStatus : public launcher::StatusWindow {
+ public:
+  void setStatus(const std::string& text) override { m_lines.status(text); }
+  void setName(const std::string& text) override { m_lines.status(text); }
+  bool checkCancel() override { return m_lines.cancelRequested(); }
+
+ private:
+  ConsoleProgress m_lines;
+};
+
 }  // namespace
+
+std::unique_ptr<launcher::StatusWindow> ConsoleTransferWindows::createStatus(const std::string& caption) {
+  std::printf("== %s ==\n", dbtool::toUtf8(caption).c_str());
+  std::fflush(stdout);
+  return std::make_unique<ConsoleStatus>();
+}
 
 int ConsoleMessageBox::box(prompts::BoxKind kind, const std::string& text, const std::string& title) {
   (void)title;  // a terminal has no title bar

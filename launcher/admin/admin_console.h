@@ -12,6 +12,7 @@
 
 #include "dbtool/message_box.h"
 #include "launcher/core/progress_sink.h"
+#include "launcher/transfer/transfer_windows.h"
 
 namespace admin {
 
@@ -31,6 +32,20 @@ class ConsoleProgressFactory : public launcher::ProgressFactory {
  public:
   ConsoleProgressFactory();
   std::unique_ptr<launcher::ProgressSink> create(const std::string& caption) override;
+};
+
+// The transfer client's status window and progress as lines; Ctrl-C is its
+// Cancel.
+class ConsoleTransferWindows : public launcher::TransferWindows {
+ public:
+  explicit ConsoleTransferWindows(ConsoleProgressFactory& progress) : m_progress(progress) {}
+  std::unique_ptr<launcher::StatusWindow> createStatus(const std::string& caption) override;
+  std::unique_ptr<launcher::ProgressSink> createProgress(const std::string& caption) override {
+    return m_progress.create(caption);
+  }
+
+ private:
+  ConsoleProgressFactory& m_progress;
 };
 
 }  // namespace admin

@@ -71,10 +71,14 @@ bool LauncherConfig::applySecrets() const {
 }
 
 std::string LauncherConfig::networkAddress(const std::string& programDirectory) {
+  return networkAddressIn(files::resolve(programDirectory, kProfileFile));
+}
+
+std::string LauncherConfig::networkAddressIn(const std::string& profileFile) {
   // Private-profile semantics: section and key names compare without regard
   // to case, the first matching key of the first matching section wins,
   // lines starting with ";" are comments.
-  std::ifstream in(files::resolve(programDirectory, kProfileFile));
+  std::ifstream in(profileFile);
   std::string line;
   bool inSection = false;
   while (std::getline(in, line)) {

@@ -39,9 +39,15 @@ class LauncherConfig {
   // for its setting (nothing changed then).
   bool applySecrets() const;
 
+  // The whole store, for the settings other parts keep in it (the
+  // transfers' Transfer/ and Update/ groups, transfer_settings.h).
+  const QSettings& store() const { return *m_settings; }
+
   // The host named by "httpaddr" in section "NETWORK" of
   // programDirectory/kav.ini (at most 30 characters); empty when absent.
   static std::string networkAddress(const std::string& programDirectory);
+  // The same from a named profile file (qmt-admin --kav).
+  static std::string networkAddressIn(const std::string& profileFile);
 
  private:
   std::unique_ptr<QSettings> m_settings;

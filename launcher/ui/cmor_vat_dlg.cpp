@@ -21,6 +21,11 @@
 #include "launcher/ui/fil_pack_dlg.h"
 #include "launcher/ui/launcher_pictures.h"
 #include "launcher/ui/process_starter.h"
+#include "launcher/ui/qt_transfer_windows.h"
+#include "launcher/ui/support_dlg.h"
+#include "launcher/transfer/screen_capture_upload.h"
+#include "launcher/transfer/support_work.h"
+#include "launcher/transfer/transfer_settings.h"
 #include "launcher/ui/unexpected_failure.h"
 #include "ui_cmor_vat_dlg.h"
 
@@ -82,9 +87,9 @@ CMOR_VATDlg::CMOR_VATDlg(std::string programDirectory, const launcher::LauncherC
   m_networkAddress = launcher::LauncherConfig::networkAddress(m_programDirectory);
 
   connect(m_ui->btnQmt, &QPushButton::clicked, this, &CMOR_VATDlg::startBackOffice);
-  connect(m_ui->btnNetwork, &QPushButton::clicked, this, &CMOR_VATDlg::showNotYetAvailable);
+  connect(m_ui->btnNetwork, &QPushButton::clicked, this, &CMOR_VATDlg::openSupport);
   connect(m_ui->btnFilPack, &QPushButton::clicked, this, &CMOR_VATDlg::openFileMaintenance);
-  connect(m_ui->btnCapture, &QPushButton::clicked, this, &CMOR_VATDlg::showNotYetAvailable);
+  connect(m_ui->btnCapture, &QPushButton::clicked, this, &CMOR_VATDlg::sendScreenPicture);
   connect(m_ui->btnBackup, &QPushButton::clicked, this, &CMOR_VATDlg::runBackup);
   connect(m_ui->btnExit, &QPushButton::clicked, this, &CMOR_VATDlg::accept);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -143,9 +148,34 @@ void CMOR_VATDlg::runBackup() {
   enterDataDirectory();
 }
 
-void CMOR_VATDlg::showNotYetAvailable() {
-  dbtool::messageBox().show(dbtool::BoxKind::Information,
-                            dbtool::toUtf8(dbtool::twin("本功能尚未開放，將於後續版本提供。", "本功能尚未开放，将于后续版本提供。")));
+void CMOR_VATDlg::openSupport() {
+  enterDataDirectory();
+  QtTransferWindows windows(this);
+  launcher::SupportWork work({default_dir, m_programDirectory, m_networkAddress},
+                             launcher::TransferSettings::from(m_config.store()), m_tables, windows, &windows,
+                             dbtool::messageBox(), [this](const std::string& program) {
+                               return m_starter.startDetached(QFile::decodeName(program.c_str()), {});
+                             });
+  SupportDlg dialog(work, this);
+  const int result = dialog.exec();
+  enterDataDirectory();
+  // The update program replaces the launcher's files: the launcher ends.
+  if (result == SupportDlg::kEndLauncher) accept();
+}
+
+void CMOR_VATDlg::sendScreenPicture() {
+  try {
+    enterDataDirectory();
+    QtTransferWindows windows(this);
+    ScreenGrab screen(this);
+    // The installation's own site number stands in when vatno.txt is
+    // missing; "00" is the number of an installation without one.
+    launcher::ScreenCaptureUpload upload(default_dir, "00", screen, dbtool::messageBox(), &windows);
+    (void)upload.run();
+  } catch (const std::exception& failure) {
+    showUnexpectedFailure(failure);
+  }
+  enterDataDirectory();
 }
 
 void CMOR_VATDlg::showAbout() {

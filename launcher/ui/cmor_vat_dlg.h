@@ -5,9 +5,11 @@
 //                                the data version does not match; only a
 //                                message when the data directory cannot be
 //                                written)
-//   btnNetwork  "2.連線及更版"   not available in this version (a message)
+//   btnNetwork  "2.連線及更版"   the connection and update window (SupportDlg):
+//                                update download and setup start, data upload
 //   btnFilPack  "4.檔案維護作業" the file-maintenance window (FilPackDlg)
-//   btnCapture  "5.傳回劃面"     not available in this version (a message)
+//   btnCapture  "5.傳回劃面"     a picture of the screen sent to the support
+//                                server named in capSCR.txt
 //   btnBackup   "6.備份作業"     backup of the data files into DBF.ZIP
 //   btnExit     "脫離"           closes the window, which ends the program
 // The About box is on the window's context menu (action actAbout,
@@ -69,12 +71,13 @@ class CMOR_VATDlg : public QDialog {
   void openFileMaintenance();
   void runBackup();
   void showAbout();
+  void openSupport();
+  void sendScreenPicture();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void showNotYetAvailable();
   void chooseFonts();
 
   const std::unique_ptr<Ui::CMOR_VATDlg> m_ui;

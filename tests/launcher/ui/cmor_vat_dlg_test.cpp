@@ -5,6 +5,7 @@
 // data directory and the hand-over token); the About box; the buttons of
 // later versions; "脫離".
 #include "launcher/ui/cmor_vat_dlg.h"
+#include "launcher/ui/support_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST_F(MainWindowTest, ShowsItsButtonsCaptionAndStartUpSettings) {
   EXPECT_EQ(window->networkAddress(), "vendor.example.net");
 
   const char* const order[] = {"aut_mast", "drv_mast", "prd_mast", "vnd_mast", "sah_mast",
-                               "sal_mast", "add_mast", "glo_mast", "sys_mast"};
+                               "sal_mast", "add_mast", "glo_mast", "sys_mast", "sth_mast", "stl_mast"};
   const auto& entries = window->tableRegister().entries();
   ASSERT_EQ(entries.size(), std::size(order));
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -155,12 +156,22 @@ TEST_F(MainWindowTest, AboutBoxShowsVersionBuildAndWebAddress) {
   EXPECT_EQ(web, QStringLiteral("網址：") + CAboutDlg::webAddress());
 }
 
-TEST_F(MainWindowTest, ButtonsOfLaterVersionsSayTheyAreNotYetAvailable) {
+TEST_F(MainWindowTest, TheNetworkButtonOpensTheConnectionWindow) {
+  QString title;
+  QStringList buttons;
+  launcheruitest::whenIdle([&] {
+    auto* support = launcheruitest::activeModal<launcher::ui::SupportDlg>();
+    if (support == nullptr) return;
+    title = support->windowTitle();
+    for (const char* name : {"btnDownload", "btnSetup", "btnUpload", "btnExit"})
+      buttons << support->findChild<QPushButton*>(name)->text();
+    support->findChild<QPushButton*>("btnExit")->click();
+  });
   button("btnNetwork")->click();
-  button("btnCapture")->click();
-  ASSERT_EQ(box.shown().size(), 2u);
-  EXPECT_EQ(shownTexts(), std::vector<std::string>(2, "本功能尚未開放，將於後續版本提供。"));
-  for (const testsupport::ShownBox& shown : box.shown()) EXPECT_EQ(shown.kind, dbtool::BoxKind::Information);
+  EXPECT_EQ(title, QStringLiteral("連線及更版"));
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("1由Internet網站下載新版軟體"), QStringLiteral("2啟動新版軟體ＳＥＴＵＰ程式"),
+                                  QStringLiteral("3打包並傳送資料檔給電腦公司"), QStringLiteral("脫離")}));
+  EXPECT_TRUE(box.shown().empty());
   EXPECT_TRUE(starter.started.empty());
 }
 
