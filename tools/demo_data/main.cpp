@@ -1,10 +1,12 @@
-// demo-data: fills a data directory with the nine tables of the suite and
+// demo-data: fills a data directory with the eleven tables of the suite and
 // realistic sample data: the settings record, drivers, customers along six
 // routes (breakfast shops and other shops), products of the five kinds with
 // their stock, extra charges (ADD_MAST) and, day after day, sales orders.
 // Text is stored in Big5 (code page 950), as the office's tables hold it.
 // Usage: demo-data DATADIR [--days N] [--orders-per-day N] [--seed N] [--force]
-// Tables already in DATADIR are never replaced without --force.
+// Tables already in DATADIR are never replaced without --force. At the end,
+// the first shops get standing orders (their latest order, Monday to
+// Saturday) so that tomorrow's orders can be generated from them.
 //
 // The masters are written straight into the new tables. Every sample order
 // is then typed and saved through an order-entry station without windows
@@ -57,6 +59,7 @@
 #include "backoffice/data/text_codec.h"
 #include "backoffice/sales/order/order_refused.h"
 #include "backoffice/sales/order/order_station.h"
+#include "backoffice/sales/standing/standing_order_book.h"
 #include "engine/date.h"
 #include "engine/engine.h"
 #include "engine/table.h"
@@ -226,6 +229,9 @@ int usage(int code) {
 }
 
 }  // namespace
+
+// Shops given standing orders from their latest order.
+constexpr int kStandingShops = 40;
 
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0) return usage(argc < 2 ? 2 : 0);
@@ -451,9 +457,33 @@ int main(int argc, char** argv) {
     die(std::string("saving the orders: ") + error.what() + " (" + std::to_string(orders) + " orders were written)");
   }
 
+  // Standing orders: the first shops order their latest order's goods every
+  // day but Sunday, Saturday with half again as much.
+  int standing = 0;
+  try {
+    backoffice::data::Database database(dir);
+    backoffice::sales::StandingOrderBook book(database);
+    for (int c = 0; c < std::min(customerCount, kStandingShops); ++c) {
+      const QString number = QString::fromLatin1(customers[static_cast<std::size_t>(c)].no.c_str());
+      const std::vector<backoffice::sales::StandingLine> latest = book.latestOrderLines(number);
+      if (latest.empty()) continue;
+      for (int weekday = 1; weekday <= 6; ++weekday) {
+        backoffice::sales::StandingOrder order{number, weekday, QStringLiteral("1"), {}, {}, latest};
+        if (weekday == 6)
+          for (auto& line : order.lines) line.quantity += line.quantity / 2;
+        book.store(order);
+      }
+      ++standing;
+    }
+  } catch (const std::exception& error) {
+    die(std::string("writing the standing orders: ") + error.what());
+  }
+
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("demo-data: %s: %d drivers, %d products, %d customers, %s orders with %s lines over %lld days (%.1f s)\n",
-              dir.c_str(), driverCount, kProductCount, customerCount, grouped(orders).c_str(), grouped(lines).c_str(),
-              days, seconds);
+  std::printf(
+      "demo-data: %s: %d drivers, %d products, %d customers (%d with standing orders), %s orders with %s lines over "
+      "%lld days (%.1f s)\n",
+      dir.c_str(), driverCount, kProductCount, customerCount, standing, grouped(orders).c_str(), grouped(lines).c_str(),
+      days, seconds);
   return 0;
 }
