@@ -21,6 +21,9 @@ void SupportDlg::buildLayout() {
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, slot);
+    // Room for the whole text in the fonts the launcher sets later (its
+    // window fonts are applied after the dialog is built).
+    button->setMinimumWidth(300);
     layout->addWidget(button);
   };
   add("btnDownload", QStringLiteral("1由Internet網站下載新版軟體"), &SupportDlg::downloadAndSetup);
