@@ -210,7 +210,11 @@ void TFBaseForm7::gatherEditControls() {
       edit->setFocusPolicy(Qt::NoFocus);
       edit->setProperty("displayOnly", true);
     }
-    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) { typed(edit, text); });
+    // A masked edit is read with its blanks in place ("2___/__/__"): its
+    // text() drops them, and the typed characters would lose their places.
+    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+      typed(edit, edit->inputMask().isEmpty() ? text : edit->displayText());
+    });
   }
   // Labels classify the fields of the edits they name.
   for (QLabel* label : findChildren<QLabel*>()) {
@@ -347,7 +351,14 @@ void TFBaseForm7::showBufferExcept(const QWidget* typing) {
     // The edit being typed in shows the raw value; the others their display text.
     const bool typing = editing && edit->hasFocus();
     const QString text = empty ? QString() : (typing ? field->editText() : field->displayText());
-    if (edit->text() != text) edit->setText(text);
+    // A masked edit holds its literals even when blank ("//"): compared
+    // without them, so a blank date is not set again (which would move the
+    // cursor past the mask while the clerk is about to type into it).
+    const bool same = edit->inputMask().isEmpty()
+                          ? edit->text() == text
+                          : data::EditMask(field->def().editMask).strip(edit->displayText()) ==
+                                data::EditMask(field->def().editMask).strip(text);
+    if (!same) edit->setText(text);
     edit->setProperty(kKeptText, text);
   }
   m_showingBuffer = false;
@@ -621,7 +632,17 @@ bool TFBaseForm7::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) settleTypedText();
       }
-      if (editControl && event->type() == QEvent::FocusIn) m_lastEditFocus = widget;
+      if (editControl && event->type() == QEvent::FocusIn) {
+        m_lastEditFocus = widget;
+        // A masked edit (a date) is typed from its first place, over what it holds.
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (line != nullptr && !line->inputMask().isEmpty() && reason != Qt::TabFocusReason &&
+            reason != Qt::BacktabFocusReason)
+          QTimer::singleShot(0, line, [line] {
+            if (!line->hasSelectedText()) line->setCursorPosition(0);
+          });
+      }
       if (editControl) QMetaObject::invokeMethod(this, [this] { showBuffer(); }, Qt::QueuedConnection);
       if (event->type() == QEvent::FocusIn && widget != nullptr && isAncestorOf(widget) &&
           actions().focusChanged(editState(), widget->objectName().toStdString()))

@@ -175,6 +175,18 @@ TEST_F(OrderWindowTest, InquiryAndTheLookUpByPhoneFindStoredOrders) {
   EXPECT_EQ(window->view().fieldString("SAL_NO"), first);
   EXPECT_EQ(edit(window, "DBEdit3")->text(), QStringLiteral("小吃店"));
 
+  // In inquiry the sale date starts blank: digits typed into its mask keep
+  // their places.
+  press("Ctrl+I");
+  enter();
+  ASSERT_EQ(QApplication::focusWidget(), edit(window, "DBEdit2")) << QApplication::focusWidget()->objectName().toStdString();
+  type(QStringLiteral("20100203"));
+  EXPECT_EQ(window->masterData().fieldByName("S_DATE").asString(), QStringLiteral("20100203"));
+  EXPECT_EQ(edit(window, "DBEdit2")->displayText(), QStringLiteral("2010/02/03"));
+  questions.answer(true);  // 是否放棄?
+  press("Ctrl+E");
+  EXPECT_EQ(window->editState(), backoffice::framework::EditState::Browse);
+
   // In add state, "查詢" on the number edit opens the orders by phone; the
   // order chosen there is shown and the typing is dropped.
   window->setDialogRunner([&](QDialog& dialog) {
