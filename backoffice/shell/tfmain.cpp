@@ -42,6 +42,8 @@ TFMAIN::TFMAIN(TDMAIN& dataModule, prompts::UserPrompts& prompts, QWidget* paren
   addOpenAction(masters, QStringLiteral("PRD_MAST"), QStringLiteral("商品資料建檔"));
   QMenu* daily = addMenuBeforeWindows(QStringLiteral("例行作業"), QStringLiteral("N_DAILY"));
   addOpenAction(daily, QStringLiteral("SAL_MAST"), QStringLiteral("銷售單輸入作業"));
+  addOpenAction(daily, QStringLiteral("STH_MAST"), QStringLiteral("固定訂單"));
+  addOpenAction(daily, QStringLiteral("GEN_ORDR"), QStringLiteral("產生訂單"));
   QMenu* printing = addMenuBeforeWindows(QStringLiteral("列印作業"), QStringLiteral("N_PRINTING"));
   addOpenAction(printing, QStringLiteral("SAL_PRNT"), QStringLiteral("司機商品送貨清單"));
   addOpenAction(printing, QStringLiteral("GLO_PRNT"), QStringLiteral("司機客戶送貨清單"));

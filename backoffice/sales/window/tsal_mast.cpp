@@ -7,8 +7,10 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "backoffice/data/display_picture.h"
 #include "backoffice/sales/lookup/tsal_mastb.h"
 #include "backoffice/sales/lookup/tsal_mastc.h"
+#include "backoffice/sales/order/order_station.h"
 #include "backoffice/sales/report/tsal_masta.h"
 #include "backoffice/shell/forms/schema_names.h"
 #include "backoffice/shell/picklist/twinlist.h"
@@ -35,6 +38,35 @@ using framework::StatusColour;
 // Grid columns, in order.
 enum LineColumn { kSequenceColumn, kProductColumn, kPriceColumn, kQuantityColumn, kAmountColumn, kKindColumn,
                   kThickColumn, kCrustlessColumn, kPlainColumn, kWholeWheatColumn };
+
+const QKeySequence kCopyKey(QStringLiteral("Ctrl+K"));
+
+// The lines of stored order `number` as a clerk would type them again: the
+// product, the quantity and the toast parts (the price is today's).
+std::vector<StationLine> storedLines(data::TableCursor& reader, const QString& number) {
+  std::vector<StationLine> lines;
+  if (!reader.isOpen()) reader.open();
+  const std::optional<std::string> key = OrderTables::keyOf(reader, number);
+  if (!key || number.isEmpty()) return lines;
+  reader.setRange({*key}, {*key});
+  try {
+    const auto whole = [&](std::string_view field) {
+      return static_cast<int>(Currency::fromDouble(reader.fieldNumber(field)).roundedToInteger());
+    };
+    for (bool more = !reader.isEmpty(); more; more = reader.next()) {
+      StationLine line;
+      line.product = reader.fieldString(fields::kProductCode).trimmed();
+      line.quantity = Currency::fromDouble(reader.fieldNumber(fields::kLineQuantity));
+      line.cuts = {whole(fields::kToastThick), whole(fields::kToastCrustless), whole(fields::kToastWholeWheat)};
+      if (!line.product.isEmpty()) lines.push_back(line);
+    }
+  } catch (...) {
+    reader.cancelRange();
+    throw;
+  }
+  reader.cancelRange();
+  return lines;
+}
 
 QLineEdit* dataEdit(const char* name, std::string_view field, int width) {
   auto* edit = new QLineEdit;
@@ -134,6 +166,13 @@ TSAL_MAST::TSAL_MAST(data::Database& database, OrderNumbering::DrawNext drawNext
   m_rules->bind();
   m_rules->setLineInserted([this] { TFBaseForm2::lineInserted(); });
   bindTexts();
+  m_copyAction = ownMenu()->addAction(QStringLiteral("複製上次訂單"));
+  m_copyAction->setObjectName(QStringLiteral("A_COPYLAST"));
+  m_copyAction->setShortcut(kCopyKey);
+  // The key is taken in eventFilter (the line edits' own Ctrl+K must not
+  // win); the menu only shows it.
+  m_copyAction->setShortcutContext(Qt::WidgetShortcut);
+  connect(m_copyAction, &QAction::triggered, this, [this] { copyLatestOrder(); });
   resize(kDesignedSize);
   // The newest order (the highest number) is shown first.
   guarded([this] { view().last(); });
@@ -333,6 +372,15 @@ void TSAL_MAST::runWindowAction(FrameworkAction action) {
 }
 
 bool TSAL_MAST::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    QWidget* focus = QApplication::focusWidget();
+    if (watched == focus && focus != nullptr && (focus == this || isAncestorOf(focus)) &&
+        QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == kCopyKey) {
+      if (event->type() == QEvent::KeyPress) copyLatestOrder();
+      event->accept();
+      return true;
+    }
+  }
   if (watched == m_cashEdit && event->type() == QEvent::FocusIn && framework::isEditState(editState())) {
     ShowStatus(QStringLiteral("1或空白"), StatusColour::Blue);
     paintStatusList();
@@ -403,6 +451,51 @@ void TSAL_MAST::pickProduct() {
   afterCommand(FrameworkAction::List);
   const int row = m_rules->lines().currentDisplayRow();
   if (row >= 0) grid->setCurrentIndex(detailModel()->index(row, kProductColumn));
+}
+
+// --- 複製上次訂單
+
+void TSAL_MAST::copyLatestOrder() {
+  const QString customer = masterData().isActive()
+                               ? masterData().fieldByName(fields::kCustomerNumber).asString().trimmed()
+                               : QString();
+  if (editState() != EditState::Add) {
+    ShowStatus(QStringLiteral("新增銷售單時，才能複製上次訂單。"), StatusColour::Red);
+  } else if (customer.isEmpty()) {
+    ShowStatus(QStringLiteral("請先輸入客戶編號，再複製上次訂單。"), StatusColour::Red);
+  } else {
+    guarded([&] {
+      if (detailGrid() != nullptr) detailGrid()->finishEditing();
+      const std::optional<LatestOrder> latest = m_tables->latestOrder(customer);
+      const std::vector<StationLine> lines =
+          latest ? storedLines(m_tables->lineReader(), latest->number) : std::vector<StationLine>{};
+      if (lines.empty()) {
+        ShowStatus(QStringLiteral("客戶 %1 沒有上次訂單可複製。").arg(customer), StatusColour::Red);
+        return;
+      }
+      // Typed as the clerk's keys would: the product gives today's price and
+      // kind, the quantity the amount, the parts the toast split.
+      data::ClientDataSet& l = m_rules->lines();
+      if (l.state() != data::DataSetState::Browse) l.cancel();
+      l.first();
+      while (!l.isEmpty()) l.deleteRecord();
+      for (const StationLine& line : lines) {
+        l.append();
+        l.fieldByName(fields::kProductCode).setString(line.product);
+        l.fieldByName(fields::kLineQuantity).setCurrency(line.quantity);
+        if (m_rules->toastCutsEditable()) {
+          l.fieldByName(fields::kToastThick).setCurrency(Currency::fromInteger(line.cuts[0]));
+          l.fieldByName(fields::kToastCrustless).setCurrency(Currency::fromInteger(line.cuts[1]));
+          l.fieldByName(fields::kToastWholeWheat).setCurrency(Currency::fromInteger(line.cuts[2]));
+        }
+        l.post();
+      }
+      l.first();
+      ShowStatus(QStringLiteral("已複製上次訂單 %1（%2 列）。").arg(latest->number.trimmed()).arg(lines.size()),
+                 StatusColour::Navy);
+    });
+  }
+  afterCommand(FrameworkAction::List);
 }
 
 // --- look-ups by phone

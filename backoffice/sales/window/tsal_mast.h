@@ -12,7 +12,9 @@
 // customer), the toast columns editable only on a breakfast shop's toast
 // line, and printing: the order sheet after "是否列印?" once a new order is
 // stored, and the print action (Ctrl+P) for the order in the list; the
-// printer is chosen once per window.
+// printer is chosen once per window. "複製上次訂單" (Ctrl+K, or the window's
+// own menu) types the customer's latest stored order's lines into a new
+// order through the order rules: today's prices and the toast split.
 #pragma once
 
 #include <functional>
@@ -27,6 +29,7 @@
 #include "backoffice/sales/order/order_tables.h"
 #include "backoffice/shell/forms/tfbase_form2.h"
 
+class QAction;
 class QDialog;
 class QPushButton;
 
@@ -68,6 +71,10 @@ class TSAL_MAST : public forms::TFBaseForm2 {
   void lookUpByPhone();  // A_ELSINQ
   // A_PRN: the order sheet of the order selected in the list.
   void printOrder();
+  // "複製上次訂單": in add state with a customer chosen, the lines become
+  // those of the customer's latest stored order, typed as a clerk would.
+  void copyLatestOrder();
+  QAction* copyOrderAction() const { return m_copyAction; }
 
   // The display texts.
   static QString flagText(const QString& flag);  // 是 for "1", 否 otherwise
@@ -101,6 +108,7 @@ class TSAL_MAST : public forms::TFBaseForm2 {
   bool m_printerAsked = false;
   bool m_addStored = false;  // the last save stored a new order
   QWidget* m_cashEdit = nullptr;
+  QAction* m_copyAction = nullptr;
   QPushButton* m_customerButton = nullptr;
   QPushButton* m_driverButton = nullptr;
 };

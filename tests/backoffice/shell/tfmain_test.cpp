@@ -96,7 +96,7 @@ TEST_F(TFMAINTest, MenuInItsOrderAndTheVersionLabel) {
   const QList<QStringList> items{
       {QStringLiteral("脫離")},
       {QStringLiteral("司機資料建檔"), QStringLiteral("客戶資料建檔"), QStringLiteral("商品資料建檔")},
-      {QStringLiteral("銷售單輸入作業")},
+      {QStringLiteral("銷售單輸入作業"), QStringLiteral("固定訂單"), QStringLiteral("產生訂單")},
       {QStringLiteral("司機商品送貨清單"), QStringLiteral("司機客戶送貨清單")},
       {QStringLiteral("(&C)梯形排列")}};
   for (int i = 0; i < tops.size() && i < items.size(); ++i) EXPECT_EQ(texts(tops[i]->menu()->actions()), items[i]);
