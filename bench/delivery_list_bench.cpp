@@ -25,6 +25,7 @@
 #include <QDate>
 
 #include "backoffice/data/database.h"
+#include "five_years.h"
 #include "backoffice/sales/report/delivery_gathering.h"
 #include "backoffice/sales/report/tglo_prnta.h"
 #include "backoffice/sales/report/tsal_prnta.h"
@@ -36,16 +37,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace backoffice::sales;
 
-constexpr int kDays = 1825;
-constexpr int kOrdersPerDay = 100;
 constexpr int kSamples = 40;
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "delivery_list_bench: %s\n", what.c_str());
-  std::exit(1);
-}
+[[noreturn]] void die(const std::string& what) { benchdata::die("delivery_list_bench", what); }
 
 double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
@@ -57,26 +53,6 @@ void print(const char* phase, double ms, const char* target = nullptr) {
   std::printf("%-30s %9.3f ms%s%s\n", phase, ms, target ? "   target " : "", target ? target : "");
 }
 
-void ensureFiveYears(const fs::path& data) {
-  if (fs::exists(data / "made-by-order-entry-bench")) return;
-  fs::create_directories(data);
-  std::printf("making five years of orders in %s ...\n", data.c_str());
-  std::fflush(stdout);
-  const auto started = Clock::now();
-  const std::string days = std::to_string(kDays), perDay = std::to_string(kOrdersPerDay);
-  const pid_t child = ::fork();
-  if (child < 0) die("cannot start demo-data");
-  if (child == 0) {
-    ::execl(DEMO_DATA_PROGRAM, "demo-data", data.c_str(), "--days", days.c_str(), "--orders-per-day", perDay.c_str(),
-            "--force", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    die("demo-data failed (" DEMO_DATA_PROGRAM ")");
-  std::ofstream(data / "made-by-order-entry-bench") << std::chrono::duration<double>(Clock::now() - started).count()
-                                                     << "\n";
-}
 
 }  // namespace
 
@@ -84,7 +60,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const fs::path cache = argc > 1 ? fs::path(argv[1]) : fs::path(DELIVERY_LIST_BENCH_CACHE);
   const fs::path data = cache / "five-years";
-  ensureFiveYears(data);
+  benchdata::ensureFiveYears(data, DEMO_DATA_PROGRAM, "delivery_list_bench");
 
   backoffice::data::Database database(data.string());
   auto started = Clock::now();
@@ -98,7 +74,7 @@ int main(int argc, char** argv) {
   std::size_t productRows = 0, customerRows = 0;
   for (int i = 0; i < kSamples; ++i) {
     DeliveryConditions c;
-    c.saleDate = QDate::currentDate().addDays(-(i * (kDays - 1)) / (kSamples - 1)).toString(QStringLiteral("yyyyMMdd"));
+    c.saleDate = QDate::currentDate().addDays(-(i * (benchdata::kFiveYearsDays - 1)) / (kSamples - 1)).toString(QStringLiteral("yyyyMMdd"));
     c.driver = drivers[static_cast<std::size_t>(i) % drivers.size()];
     c.splitByRouteAndRun = i % 2 == 0;
     started = Clock::now();

@@ -30,6 +30,7 @@
 #include <QApplication>
 
 #include "backoffice/data/currency.h"
+#include "five_years.h"
 #include "backoffice/data/database.h"
 #include "backoffice/sales/order/order_refused.h"
 #include "backoffice/sales/order/order_station.h"
@@ -48,18 +49,13 @@ using backoffice::sales::OrderStation;
 using backoffice::sales::StationLine;
 using backoffice::sales::StationOrder;
 
-constexpr int kDays = 1825;
-constexpr int kOrdersPerDay = 100;
 constexpr int kSaves = 300;
 constexpr int kChanges = 50;
 constexpr int kLines = 10;
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "order_entry_bench: %s\n", what.c_str());
-  std::exit(1);
-}
+[[noreturn]] void die(const std::string& what) { benchdata::die("order_entry_bench", what); }
 
 double percentile(std::vector<double> values, double p) {
   std::sort(values.begin(), values.end());
@@ -69,32 +65,6 @@ double percentile(std::vector<double> values, double p) {
 
 void print(const char* phase, double ms, const char* target = nullptr) {
   std::printf("%-28s %9.3f ms%s%s\n", phase, ms, target ? "   target " : "", target ? target : "");
-}
-
-// The five years, made when they are not there yet. Returns the seconds
-// making them took now, or a negative number when they were there.
-double ensureFiveYears(const fs::path& data) {
-  const fs::path done = data / "made-by-order-entry-bench";
-  if (fs::exists(done)) return -1;
-  fs::create_directories(data);
-  std::printf("making five years of orders in %s (demo-data --days %d --orders-per-day %d) ...\n", data.c_str(), kDays,
-              kOrdersPerDay);
-  std::fflush(stdout);
-  const auto started = Clock::now();
-  const std::string days = std::to_string(kDays), perDay = std::to_string(kOrdersPerDay);
-  const pid_t child = ::fork();
-  if (child < 0) die("cannot start demo-data");
-  if (child == 0) {
-    ::execl(DEMO_DATA_PROGRAM, "demo-data", data.c_str(), "--days", days.c_str(), "--orders-per-day", perDay.c_str(),
-            "--force", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    die("demo-data failed (" DEMO_DATA_PROGRAM ")");
-  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  std::ofstream(done) << seconds << "\n";
-  return seconds;
 }
 
 // The tables a station opens, copied from the five years into `work`.
@@ -162,7 +132,7 @@ int main(int argc, char** argv) {
   const fs::path cache = argc > 1 ? fs::path(argv[1]) : fs::path(ORDER_ENTRY_BENCH_CACHE);
   const fs::path data = cache / "five-years";
   const fs::path work = cache / "work";
-  const double made = ensureFiveYears(data);
+  const double made = benchdata::ensureFiveYears(data, DEMO_DATA_PROGRAM, "order_entry_bench");
 
   auto started = Clock::now();
   copyStationTables(data, work);

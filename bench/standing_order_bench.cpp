@@ -23,6 +23,7 @@
 #include <QDate>
 
 #include "backoffice/data/database.h"
+#include "five_years.h"
 #include "backoffice/sales/order/order_station.h"
 #include "backoffice/sales/standing/order_generation.h"
 #include "backoffice/sales/standing/standing_order_book.h"
@@ -42,30 +43,8 @@ constexpr int kLines = 8;
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "standing_order_bench: %s\n", what.c_str());
-  std::exit(1);
-}
+[[noreturn]] void die(const std::string& what) { benchdata::die("standing_order_bench", what); }
 
-void ensureFiveYears(const fs::path& data) {
-  if (fs::exists(data / "made-by-order-entry-bench")) return;
-  fs::create_directories(data);
-  std::printf("making five years of orders in %s ...\n", data.c_str());
-  std::fflush(stdout);
-  const auto started = Clock::now();
-  const pid_t child = ::fork();
-  if (child < 0) die("cannot start demo-data");
-  if (child == 0) {
-    ::execl(DEMO_DATA_PROGRAM, "demo-data", data.c_str(), "--days", "1825", "--orders-per-day", "100", "--force",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    die("demo-data failed (" DEMO_DATA_PROGRAM ")");
-  std::ofstream(data / "made-by-order-entry-bench") << std::chrono::duration<double>(Clock::now() - started).count()
-                                                     << "\n";
-}
 
 void check(engine::Status status, const std::string& what) {
   if (!status.ok()) die(what + ": " + status.message());
@@ -78,7 +57,7 @@ int main(int argc, char** argv) {
   const fs::path cache = argc > 1 ? fs::path(argv[1]) : fs::path(STANDING_ORDER_BENCH_CACHE);
   const fs::path data = cache / "five-years";
   const fs::path work = cache / "standing-work";
-  ensureFiveYears(data);
+  benchdata::ensureFiveYears(data, DEMO_DATA_PROGRAM, "standing_order_bench");
 
   fs::remove_all(work);
   fs::create_directories(work);

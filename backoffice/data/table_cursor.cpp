@@ -534,6 +534,18 @@ bool TableCursor::settleInView() {
 
 // ---------------------------------------------------------------- keys
 
+std::string TableCursor::keySegment(std::size_t segment, const QString& text) const {
+  std::optional<std::string> bytes = m_codec.encode(text.trimmed());
+  if (!bytes) return {};
+  const auto& segments = m_layout.segments();
+  if (segment < segments.size()) {
+    const auto width = static_cast<std::size_t>(segments[segment].width);
+    if (bytes->size() > width) return {};
+    bytes->resize(width, ' ');
+  }
+  return *bytes;
+}
+
 bool TableCursor::findKey(const std::vector<std::string>& values) {
   checkBrowseMode();
   if (m_tag == nullptr) fail("find a key", "no index tag is selected");

@@ -162,6 +162,11 @@ class TableCursor {
   // Nearest: the first record whose key is at or after the values (the last
   // value as a prefix); at the end of the view when none is.
   void findNearest(const std::vector<std::string>& values);
+  // The code-page bytes of `text` (trimmed) padded to the width of the tag's
+  // key segment `segment`, for findKey and setRange: a range on a padded
+  // value is that one value, never every value it begins. Empty when no
+  // stored key can hold it (a character outside the code page, too wide).
+  std::string keySegment(std::size_t segment, const QString& text) const;
   // Limits the view to keys from `start` to `end` (each a key prefix given
   // field by field, compared over its own length), then goes to the first.
   void setRange(const std::vector<std::string>& start, const std::vector<std::string>& end);

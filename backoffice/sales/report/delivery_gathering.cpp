@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "backoffice/data/database.h"
+#include "backoffice/data/range_guard.h"
 #include "schema/table_schema.h"
 
 namespace backoffice::sales {
@@ -29,25 +30,6 @@ Currency amountOf(const data::TableCursor& cursor, std::string_view field) {
 int wholeNumberOf(const data::TableCursor& cursor, std::string_view field) {
   return static_cast<int>(amountOf(cursor, field).roundedToInteger());
 }
-
-// Clears the range of a cursor when the walk ends, however it ends.
-class RangeGuard {
- public:
-  explicit RangeGuard(data::TableCursor& cursor) : m_cursor(cursor) {}
-  ~RangeGuard() {
-    try {
-      if (m_cursor.hasRange()) m_cursor.cancelRange();
-    } catch (const std::exception&) {
-      // Deliberately ignored: the walk's own error is the one reported; the
-      // next setRange replaces the range anyway.
-    }
-  }
-  RangeGuard(const RangeGuard&) = delete;
-  RangeGuard& operator=(const RangeGuard&) = delete;
-
- private:
-  data::TableCursor& m_cursor;
-};
 
 }  // namespace
 
@@ -121,25 +103,13 @@ DeliveryGathering::~DeliveryGathering() {
 
 QString DeliveryGathering::blankDriverText() { return QStringLiteral("司機編號，不可空白！"); }
 
-std::string DeliveryGathering::paddedKey(const data::TableCursor& cursor, std::size_t segment, const QString& text) {
-  std::optional<std::string> bytes = cursor.codec().encode(text.trimmed());
-  if (!bytes) return {};
-  const auto& segments = cursor.keyLayout().segments();
-  if (segment < segments.size()) {
-    const auto width = static_cast<std::size_t>(segments[segment].width);
-    if (bytes->size() > width) return {};
-    bytes->resize(width, ' ');
-  }
-  return *bytes;
-}
-
 std::vector<DeliveryGathering::Header> DeliveryGathering::keptHeaders(const DeliveryConditions& conditions) {
   if (conditions.driver.trimmed().isEmpty()) throw DeliveryConditionError(blankDriverText().toStdString());
   std::vector<Header> kept;
-  const std::string date = paddedKey(m_headers, 0, conditions.saleDate);
-  const std::string driver = paddedKey(m_headers, 1, conditions.driver);
+  const std::string date = m_headers.keySegment(0, conditions.saleDate);
+  const std::string driver = m_headers.keySegment(1, conditions.driver);
   if (date.empty() || driver.empty()) return kept;  // no stored order can have them
-  RangeGuard guard(m_headers);
+  data::RangeGuard guard(m_headers);
   m_headers.setRange({date, driver}, {date, driver});
   if (m_headers.isEmpty()) return kept;
   do {
@@ -157,9 +127,9 @@ std::vector<ProductDeliveryRow> DeliveryGathering::products(const DeliveryCondit
   // (route, run, product code bytes) -> row; the map's order is the list's.
   std::map<std::tuple<std::string, std::string, std::string>, ProductDeliveryRow> rows;
   for (const Header& header : headers) {
-    const std::string number = paddedKey(m_lines, 0, header.orderNumber);
+    const std::string number = m_lines.keySegment(0, header.orderNumber);
     if (number.empty()) continue;
-    RangeGuard guard(m_lines);
+    data::RangeGuard guard(m_lines);
     m_lines.setRange({number}, {number});
     if (m_lines.isEmpty()) continue;  // an order without lines adds nothing
     do {
@@ -196,10 +166,10 @@ std::vector<CustomerDeliveryRow> DeliveryGathering::customers(const DeliveryCond
   };
   std::vector<Sorted> rows;
   for (const Header& header : headers) {
-    const std::string number = paddedKey(m_summaries, 0, header.orderNumber);
+    const std::string number = m_summaries.keySegment(0, header.orderNumber);
     if (number.empty()) continue;
     const QString name = customerName(header.customerNumber);
-    RangeGuard guard(m_summaries);
+    data::RangeGuard guard(m_summaries);
     m_summaries.setRange({number}, {number});
     if (m_summaries.isEmpty()) continue;  // no delivery summary: not on the list
     do {
@@ -242,19 +212,19 @@ std::vector<CustomerDeliveryRow> DeliveryGathering::customers(const DeliveryCond
 }
 
 QString DeliveryGathering::customerName(const QString& number) {
-  const std::string key = paddedKey(m_customers, 0, number);
+  const std::string key = m_customers.keySegment(0, number);
   if (key.empty() || !m_customers.findKey({key})) return QString();
   return m_customers.fieldString(fields::kCustomerName);
 }
 
 QString DeliveryGathering::productName(const QString& code) {
-  const std::string key = paddedKey(m_products, 0, code);
+  const std::string key = m_products.keySegment(0, code);
   if (key.empty() || !m_products.findKey({key})) return code;
   return m_products.fieldString(fields::kProductName);
 }
 
 QString DeliveryGathering::driverName(const QString& number) {
-  const std::string key = paddedKey(m_drivers, 0, number);
+  const std::string key = m_drivers.keySegment(0, number);
   if (key.empty() || !m_drivers.findKey({key})) return number.trimmed();
   return m_drivers.fieldString(fields::kDriverName);
 }

@@ -66,8 +66,6 @@ class DeliveryGathering {
   std::vector<Header> keptHeaders(const DeliveryConditions& conditions);
   QString customerName(const QString& number);
   QString productName(const QString& code);
-  // A code padded to the width of the key segment it is compared with.
-  std::string paddedKey(const data::TableCursor& cursor, std::size_t segment, const QString& text);
 
   data::Database& m_database;
   data::TableCursor m_headers;    // cb4SAH_MAST on SAH_SDAT

@@ -3,6 +3,14 @@
 
 namespace backoffice::sales::delivery_bands {
 
+report::PageSetup pageSetup(QSizeF paperMm) {
+  report::PageSetup setup;
+  setup.paperMm = paperMm;
+  setup.margins = report::PageMargins{10.0, 10.0, 5.0, 5.0};
+  setup.baseFont = report::FontSpec{QStringLiteral("新細明體"), kBaseFontPixels, false};
+  return setup;
+}
+
 report::TextItem title(const QString& companyName, const QString& listName) {
   report::TextItem item =
       report::label("title", companyName + QStringLiteral(" ") + listName, 0, 2.1, true, kTitleFontPixels);

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "backoffice/report/band.h"
+#include "backoffice/report/page_setup.h"
 #include "backoffice/sales/report/delivery_list_data.h"
 
 namespace backoffice::sales {
@@ -26,6 +27,9 @@ namespace delivery_bands {
 inline constexpr int kBaseFontPixels = 13;
 inline constexpr int kTitleFontPixels = 19;
 
+// Both lists' paper: portrait `paperMm`, margins 10 mm top and bottom and
+// 5 mm left and right, 新細明體 13 px.
+report::PageSetup pageSetup(QSizeF paperMm);
 // The company's name, a blank and the list's name, bold 19 px, centred.
 report::TextItem title(const QString& companyName, const QString& listName);
 // "12" "/" "30": the rows printed so far and the rows of the list.

@@ -67,13 +67,7 @@ void TGLO_PRNTA::Totals::add(const CustomerDeliveryRow& row) {
 TGLO_PRNTA::TGLO_PRNTA(DeliveryListPrint print, std::vector<CustomerDeliveryRow> rows)
     : m_print(std::move(print)), m_rows(std::move(rows)) {}
 
-report::PageSetup TGLO_PRNTA::pageSetup() {
-  report::PageSetup setup;
-  setup.paperMm = QSizeF(215.9, 279.4);
-  setup.margins = report::PageMargins{10.0, 10.0, 5.0, 5.0};
-  setup.baseFont = report::FontSpec{QStringLiteral("新細明體"), delivery_bands::kBaseFontPixels, false};
-  return setup;
-}
+report::PageSetup TGLO_PRNTA::pageSetup() { return delivery_bands::pageSetup(QSizeF(215.9, 279.4)); }
 
 const CustomerDeliveryRow* TGLO_PRNTA::currentRow() const {
   return m_row >= 0 && m_row < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<std::size_t>(m_row)] : nullptr;

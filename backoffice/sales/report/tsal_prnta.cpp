@@ -24,13 +24,7 @@ report::TextItem boldLabel(std::string name, QString text, double leftMm, double
 TSAL_PRNTA::TSAL_PRNTA(DeliveryListPrint print, std::vector<ProductDeliveryRow> rows)
     : m_print(std::move(print)), m_rows(std::move(rows)) {}
 
-report::PageSetup TSAL_PRNTA::pageSetup() {
-  report::PageSetup setup;
-  setup.paperMm = QSizeF(95.0, 279.4);
-  setup.margins = report::PageMargins{10.0, 10.0, 5.0, 5.0};
-  setup.baseFont = report::FontSpec{QStringLiteral("新細明體"), delivery_bands::kBaseFontPixels, false};
-  return setup;
-}
+report::PageSetup TSAL_PRNTA::pageSetup() { return delivery_bands::pageSetup(QSizeF(95.0, 279.4)); }
 
 const ProductDeliveryRow* TSAL_PRNTA::currentRow() const {
   return m_row >= 0 && m_row < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<std::size_t>(m_row)] : nullptr;

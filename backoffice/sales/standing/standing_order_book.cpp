@@ -3,6 +3,7 @@
 
 #include "backoffice/data/data_error.h"
 #include "backoffice/data/database.h"
+#include "backoffice/data/range_guard.h"
 #include <QDir>
 
 #include "schema/table_schema.h"
@@ -19,23 +20,16 @@ int wholeNumber(const data::TableCursor& cursor, std::string_view field) {
   return static_cast<int>(std::llround(cursor.fieldNumber(field)));
 }
 
-// Clears a cursor's range however the walk ends.
-class RangeGuard {
- public:
-  explicit RangeGuard(data::TableCursor& cursor) : m_cursor(cursor) {}
-  ~RangeGuard() {
-    try {
-      if (m_cursor.hasRange()) m_cursor.cancelRange();
-    } catch (const std::exception&) {
-      // Deliberately ignored: the walk's own error is the one reported.
-    }
-  }
-  RangeGuard(const RangeGuard&) = delete;
-  RangeGuard& operator=(const RangeGuard&) = delete;
-
- private:
-  data::TableCursor& m_cursor;
-};
+// A line as a standing line: product, whole quantity and toast parts (the
+// standing lines and the order lines spell these fields alike).
+StandingLine lineOf(const data::TableCursor& cursor) {
+  StandingLine line;
+  line.product = cursor.fieldString(fields::kProductCode);
+  line.quantity = wholeNumber(cursor, fields::kLineQuantity);
+  line.cuts = {wholeNumber(cursor, fields::kToastThick), wholeNumber(cursor, fields::kToastCrustless),
+               wholeNumber(cursor, fields::kToastWholeWheat)};
+  return line;
+}
 
 }  // namespace
 
@@ -80,39 +74,22 @@ StandingOrderBook::~StandingOrderBook() {
   for (data::TableCursor* cursor : {&m_headers, &m_byWeekday, &m_lines, &m_orders, &m_orderLines}) cursor->close();
 }
 
-std::string StandingOrderBook::key(const data::TableCursor& cursor, std::size_t segment, const QString& text) const {
-  std::optional<std::string> bytes = cursor.codec().encode(text.trimmed());
-  if (!bytes) return {};
-  const auto& segments = cursor.keyLayout().segments();
-  if (segment < segments.size()) {
-    const auto width = static_cast<std::size_t>(segments[segment].width);
-    if (bytes->size() > width) return {};
-    bytes->resize(width, ' ');
-  }
-  return *bytes;
-}
-
 std::vector<StandingLine> StandingOrderBook::readLines(const QString& customer, int weekday) {
   std::vector<StandingLine> lines;
-  const std::string who = key(m_lines, 0, customer);
+  const std::string who = m_lines.keySegment(0, customer);
   if (who.empty()) return lines;
-  RangeGuard guard(m_lines);
+  data::RangeGuard guard(m_lines);
   const std::string day = std::to_string(weekday);
   m_lines.setRange({who, day}, {who, day});
   if (m_lines.isEmpty()) return lines;
   do {
-    StandingLine line;
-    line.product = m_lines.fieldString(fields::kProductCode);
-    line.quantity = wholeNumber(m_lines, fields::kLineQuantity);
-    line.cuts = {wholeNumber(m_lines, fields::kToastThick), wholeNumber(m_lines, fields::kToastCrustless),
-                 wholeNumber(m_lines, fields::kToastWholeWheat)};
-    lines.push_back(line);
+    lines.push_back(lineOf(m_lines));
   } while (m_lines.next());
   return lines;
 }
 
 std::optional<StandingOrder> StandingOrderBook::find(const QString& customer, int weekday) {
-  const std::string who = key(m_headers, 0, customer);
+  const std::string who = m_headers.keySegment(0, customer);
   if (who.empty() || !m_headers.findKey({who, std::to_string(weekday)})) return std::nullopt;
   StandingOrder order;
   order.customer = m_headers.fieldString(fields::kCustomerNumber);
@@ -127,7 +104,7 @@ std::optional<StandingOrder> StandingOrderBook::find(const QString& customer, in
 std::vector<StandingOrder> StandingOrderBook::forWeekday(int weekday) {
   std::vector<StandingOrder> out;
   {
-    RangeGuard guard(m_byWeekday);
+    data::RangeGuard guard(m_byWeekday);
     const std::string day = std::to_string(weekday);
     m_byWeekday.setRange({day}, {day});
     if (m_byWeekday.isEmpty()) return out;
@@ -146,7 +123,7 @@ std::vector<StandingOrder> StandingOrderBook::forWeekday(int weekday) {
 }
 
 void StandingOrderBook::store(const StandingOrder& order) {
-  const std::string who = key(m_headers, 0, order.customer);
+  const std::string who = m_headers.keySegment(0, order.customer);
   if (who.empty() || order.weekday < 1 || order.weekday > 7)
     throw data::DataError(data::DataErrorKind::InvalidValue, "a standing order needs a customer and a weekday 1-7");
   const std::string day = std::to_string(order.weekday);
@@ -163,7 +140,7 @@ void StandingOrderBook::store(const StandingOrder& order) {
   m_headers.post();
 
   {
-    RangeGuard guard(m_lines);
+    data::RangeGuard guard(m_lines);
     m_lines.setRange({who, day}, {who, day});
     while (!m_lines.isEmpty()) m_lines.deleteRecord();
   }
@@ -184,20 +161,15 @@ void StandingOrderBook::store(const StandingOrder& order) {
 
 std::vector<StandingLine> StandingOrderBook::latestOrderLines(const QString& customer) {
   std::vector<StandingLine> lines;
-  const std::string who = key(m_orders, 0, customer);
+  const std::string who = m_orders.keySegment(0, customer);
   // The tag runs from the highest order number down: the customer's first record is the latest order.
   if (who.empty() || !m_orders.findKey({who})) return lines;
-  const std::string number = key(m_orderLines, 0, m_orders.fieldString(fields::kOrderNumber));
-  RangeGuard guard(m_orderLines);
+  const std::string number = m_orderLines.keySegment(0, m_orders.fieldString(fields::kOrderNumber));
+  data::RangeGuard guard(m_orderLines);
   m_orderLines.setRange({number}, {number});
   if (m_orderLines.isEmpty()) return lines;
   do {
-    StandingLine line;
-    line.product = m_orderLines.fieldString(fields::kProductCode);
-    line.quantity = wholeNumber(m_orderLines, fields::kLineQuantity);
-    line.cuts = {wholeNumber(m_orderLines, fields::kToastThick), wholeNumber(m_orderLines, fields::kToastCrustless),
-                 wholeNumber(m_orderLines, fields::kToastWholeWheat)};
-    lines.push_back(line);
+    lines.push_back(lineOf(m_orderLines));
   } while (m_orderLines.next());
   return lines;
 }

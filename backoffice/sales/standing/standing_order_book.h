@@ -74,7 +74,6 @@ class StandingOrderBook {
 
  private:
   std::vector<StandingLine> readLines(const QString& customer, int weekday);
-  std::string key(const data::TableCursor& cursor, std::size_t segment, const QString& text) const;
 
   data::Database& m_database;
   data::TableCursor m_headers;      // STH_MAST by customer and weekday

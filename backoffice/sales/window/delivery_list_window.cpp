@@ -17,7 +17,6 @@
 #include "backoffice/data/database.h"
 #include "backoffice/report/report_pictures.h"
 #include "backoffice/report/report_preview.h"
-#include "backoffice/sales/order/order_tables.h"
 #include "backoffice/sales/report/tglo_prnta.h"
 #include "backoffice/sales/report/tsal_prnta.h"
 #include "backoffice/shell/picklist/twinlist.h"
@@ -178,14 +177,11 @@ DeliveryConditions DeliveryListWindow::conditions() const {
 void DeliveryListWindow::pickDriver() {
   if (!m_driver->isEnabled() || m_driver->isReadOnly()) return;
   guarded([&] {
-    const QString typed = driverNumber();
-    m_drivers.findNearest({OrderTables::keyOf(m_drivers, typed).value_or(std::string())});
-    picklist::TWINLIST list(m_drivers, {{qtName(fields::kDriverNumber), QStringLiteral("編號")},
-                                        {qtName(fields::kDriverName), QStringLiteral("姓名")}},
-                            this);
-    const int answer = m_runDialog ? m_runDialog(list) : list.exec();
-    if (answer != QDialog::Accepted || m_drivers.isEmpty() || m_drivers.eof()) return;
-    setDriverNumber(m_drivers.fieldString(fields::kDriverNumber));
+    const std::optional<QString> code = picklist::pickCode(
+        m_drivers, fields::kDriverNumber, driverNumber(),
+        {{qtName(fields::kDriverNumber), QStringLiteral("編號")}, {qtName(fields::kDriverName), QStringLiteral("姓名")}},
+        this, m_runDialog);
+    if (code) setDriverNumber(*code);
   });
   m_driver->setFocus(Qt::OtherFocusReason);
 }

@@ -390,38 +390,28 @@ bool TSAL_MAST::eventFilter(QObject* watched, QEvent* event) {
 
 // --- pick lists
 
-void TSAL_MAST::pickCustomer() {
+void TSAL_MAST::pickHeaderCode(data::TableCursor& table, std::string_view codeField, std::string_view nameField,
+                               const QString& nameTitle) {
   if (!framework::isEditState(editState())) return;
   guarded([&] {
-    data::TableCursor& customers = m_tables->customers();
-    const QString typed = masterData().fieldByName(fields::kCustomerNumber).asString();
-    customers.findNearest({OrderTables::keyOf(customers, typed).value_or(std::string())});
-    picklist::TWINLIST list(customers, {{qtName(fields::kCustomerNumber), QStringLiteral("編號")},
-                                        {qtName(fields::kCustomerName), QStringLiteral("名稱")}},
-                            this);
-    if (runDialog(list) != QDialog::Accepted || customers.isEmpty() || customers.eof()) return;
     data::ClientDataSet& h = masterData();
+    const std::optional<QString> code =
+        picklist::pickCode(table, codeField, h.fieldByName(codeField).asString(),
+                           {{qtName(codeField), QStringLiteral("編號")}, {qtName(nameField), nameTitle}}, this,
+                           [this](QDialog& dialog) { return runDialog(dialog); });
+    if (!code) return;
     if (h.state() == data::DataSetState::Browse) h.edit();
-    h.fieldByName(fields::kCustomerNumber).setString(customers.fieldString(fields::kCustomerNumber));
+    h.fieldByName(codeField).setString(*code);
   });
   afterCommand(FrameworkAction::List);
 }
 
+void TSAL_MAST::pickCustomer() {
+  pickHeaderCode(m_tables->customers(), fields::kCustomerNumber, fields::kCustomerName, QStringLiteral("名稱"));
+}
+
 void TSAL_MAST::pickDriver() {
-  if (!framework::isEditState(editState())) return;
-  guarded([&] {
-    data::TableCursor& drivers = m_tables->drivers();
-    const QString typed = masterData().fieldByName(fields::kDriverNumber).asString();
-    drivers.findNearest({OrderTables::keyOf(drivers, typed).value_or(std::string())});
-    picklist::TWINLIST list(drivers, {{qtName(fields::kDriverNumber), QStringLiteral("編號")},
-                                      {qtName(fields::kDriverName), QStringLiteral("姓名")}},
-                            this);
-    if (runDialog(list) != QDialog::Accepted || drivers.isEmpty() || drivers.eof()) return;
-    data::ClientDataSet& h = masterData();
-    if (h.state() == data::DataSetState::Browse) h.edit();
-    h.fieldByName(fields::kDriverNumber).setString(drivers.fieldString(fields::kDriverNumber));
-  });
-  afterCommand(FrameworkAction::List);
+  pickHeaderCode(m_tables->drivers(), fields::kDriverNumber, fields::kDriverName, QStringLiteral("姓名"));
 }
 
 void TSAL_MAST::pickProduct() {
@@ -434,18 +424,13 @@ void TSAL_MAST::pickProduct() {
     data::ClientDataSet& l = m_rules->lines();
     if (l.isEmpty()) l.append();
     if (at.isValid()) detailModel()->moveTo(at.row());
-    data::TableCursor& products = m_tables->products();
-    const QString typed = l.fieldByName(fields::kProductCode).asString();
-    products.findNearest({OrderTables::keyOf(products, typed).value_or(std::string())});
-    picklist::TWINLIST list(products, {{qtName(fields::kProductCode), QStringLiteral("商品代號")},
-                                       {qtName(fields::kProductName), QStringLiteral("商品名稱")}},
-                            this);
-    const bool chosen = runDialog(list) == QDialog::Accepted && !products.isEmpty() && !products.eof();
-    const QString code = chosen ? products.fieldString(fields::kProductCode) : QString();
-    if (products.hasRange()) products.cancelRange();
-    if (!chosen) return;
+    const std::optional<QString> code = picklist::pickCode(
+        m_tables->products(), fields::kProductCode, l.fieldByName(fields::kProductCode).asString(),
+        {{qtName(fields::kProductCode), QStringLiteral("商品代號")}, {qtName(fields::kProductName), QStringLiteral("商品名稱")}},
+        this, [this](QDialog& dialog) { return runDialog(dialog); });
+    if (!code) return;
     if (l.state() == data::DataSetState::Browse) l.edit();
-    l.fieldByName(fields::kProductCode).setString(code);
+    l.fieldByName(fields::kProductCode).setString(*code);
   });
   grid->setFocus(Qt::OtherFocusReason);
   afterCommand(FrameworkAction::List);

@@ -68,6 +68,9 @@ class TSAL_MAST : public forms::TFBaseForm2 {
   void pickCustomer();  // Button1
   void pickDriver();    // Button2
   void pickProduct();   // the product column's "..."
+  // A header code chosen from `table`'s pick list (code and name columns).
+  void pickHeaderCode(data::TableCursor& table, std::string_view codeField, std::string_view nameField,
+                      const QString& nameTitle);
   void lookUpByPhone();  // A_ELSINQ
   // A_PRN: the order sheet of the order selected in the list.
   void printOrder();

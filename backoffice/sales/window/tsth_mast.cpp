@@ -462,16 +462,14 @@ bool TSTH_MAST::eventFilter(QObject* watched, QEvent* event) {
 void TSTH_MAST::pickCustomer() {
   if (!framework::isEditState(editState())) return;
   guarded([&] {
-    data::TableCursor& customers = m_tables->customers;
-    const QString typed = masterData().fieldByName(fields::kCustomerNumber).asString();
-    customers.findNearest({OrderTables::keyOf(customers, typed).value_or(std::string())});
-    picklist::TWINLIST list(customers, {{qtName(fields::kCustomerNumber), QStringLiteral("編號")},
-                                        {qtName(fields::kCustomerName), QStringLiteral("名稱")}},
-                            this);
-    if (runDialog(list) != QDialog::Accepted || customers.isEmpty() || customers.eof()) return;
     data::ClientDataSet& h = masterData();
+    const std::optional<QString> code = picklist::pickCode(
+        m_tables->customers, fields::kCustomerNumber, h.fieldByName(fields::kCustomerNumber).asString(),
+        {{qtName(fields::kCustomerNumber), QStringLiteral("編號")}, {qtName(fields::kCustomerName), QStringLiteral("名稱")}},
+        this, [this](QDialog& dialog) { return runDialog(dialog); });
+    if (!code) return;
     if (h.state() == data::DataSetState::Browse) h.edit();
-    h.fieldByName(fields::kCustomerNumber).setString(customers.fieldString(fields::kCustomerNumber));
+    h.fieldByName(fields::kCustomerNumber).setString(*code);
   });
   afterCommand(FrameworkAction::List);
 }
@@ -486,18 +484,13 @@ void TSTH_MAST::pickProduct() {
     data::ClientDataSet& l = *detail();
     if (l.isEmpty()) l.append();
     if (at.isValid()) detailModel()->moveTo(at.row());
-    data::TableCursor& products = m_tables->products;
-    const QString typed = l.fieldByName(fields::kProductCode).asString();
-    products.findNearest({OrderTables::keyOf(products, typed).value_or(std::string())});
-    picklist::TWINLIST list(products, {{qtName(fields::kProductCode), QStringLiteral("商品代號")},
-                                       {qtName(fields::kProductName), QStringLiteral("商品名稱")}},
-                            this);
-    const bool chosen = runDialog(list) == QDialog::Accepted && !products.isEmpty() && !products.eof();
-    const QString code = chosen ? products.fieldString(fields::kProductCode) : QString();
-    if (products.hasRange()) products.cancelRange();
-    if (!chosen) return;
+    const std::optional<QString> code = picklist::pickCode(
+        m_tables->products, fields::kProductCode, l.fieldByName(fields::kProductCode).asString(),
+        {{qtName(fields::kProductCode), QStringLiteral("商品代號")}, {qtName(fields::kProductName), QStringLiteral("商品名稱")}},
+        this, [this](QDialog& dialog) { return runDialog(dialog); });
+    if (!code) return;
     if (l.state() == data::DataSetState::Browse) l.edit();
-    l.fieldByName(fields::kProductCode).setString(code);
+    l.fieldByName(fields::kProductCode).setString(*code);
   });
   grid->setFocus(Qt::OtherFocusReason);
   afterCommand(FrameworkAction::List);

@@ -242,4 +242,15 @@ void TWINLIST::guarded(const std::function<void()>& command) {
   }
 }
 
+std::optional<QString> pickCode(data::TableCursor& table, std::string_view codeField, const QString& typed,
+                                std::vector<PickListColumn> columns, QWidget* parent,
+                                const std::function<int(QDialog&)>& run) {
+  table.findNearest({table.codec().encode(typed).value_or(std::string())});
+  TWINLIST list(table, std::move(columns), parent);
+  const bool chosen = (run ? run(list) : list.exec()) == QDialog::Accepted && !table.isEmpty() && !table.eof();
+  const std::optional<QString> code = chosen ? std::optional<QString>(table.fieldString(codeField)) : std::nullopt;
+  if (table.hasRange()) table.cancelRange();
+  return code;
+}
+
 }  // namespace backoffice::picklist

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include <QDialog>
@@ -82,5 +84,13 @@ class TWINLIST : public QDialog {
   QStringList m_chosenValues;
   bool m_selecting = false;  // the grid's selection is being set from the cursor
 };
+
+// The pick list of `table` (open on its code tag) placed on the code nearest
+// to `typed`, shown through `run` (exec() when empty): the chosen record's
+// `codeField`, or nullopt when the list was left without a choice. A range
+// the list set on the table is cleared again. Throws DataError as the table does.
+std::optional<QString> pickCode(data::TableCursor& table, std::string_view codeField, const QString& typed,
+                                std::vector<PickListColumn> columns, QWidget* parent,
+                                const std::function<int(QDialog&)>& run = {});
 
 }  // namespace backoffice::picklist
