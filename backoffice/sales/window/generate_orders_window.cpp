@@ -1,6 +1,9 @@
 // generate_orders_window.cpp: see generate_orders_window.h.
 #include "backoffice/sales/window/generate_orders_window.h"
 
+#include "backoffice/shell/picklist/twinlist.h"
+#include "schema/table_schema.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
@@ -180,11 +183,30 @@ void GenerateOrdersWindow::generate() {
   m_date->setFocus(Qt::OtherFocusReason);
 }
 
+void GenerateOrdersWindow::pickDriver() {
+  try {
+    const std::optional<QString> code = picklist::pickCode(
+        m_station->tables().drivers(), schema::fields::kDriverNumber, m_driver->text(),
+        {{QString::fromLatin1(schema::fields::kDriverNumber.data(), static_cast<qsizetype>(schema::fields::kDriverNumber.size())), QStringLiteral("編號")},
+         {QString::fromLatin1(schema::fields::kDriverName.data(), static_cast<qsizetype>(schema::fields::kDriverName.size())), QStringLiteral("姓名")}},
+        this, m_runDialog);
+    if (code) m_driver->setText(*code);
+  } catch (const std::exception& error) {
+    m_summary->setText(QString::fromUtf8(error.what()));
+  }
+  m_driver->setFocus(Qt::OtherFocusReason);
+}
+
 bool GenerateOrdersWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape && m_running) {
       requestCancel();
+      return true;
+    }
+    if (watched == m_driver && !m_running &&
+        (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier))) {
+      pickDriver();
       return true;
     }
     if (isEnter(key) && !m_running) {

@@ -13,6 +13,8 @@
 // runs; the window does not close then (closing asks for the cancel).
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "backoffice/sales/standing/order_generation.h"
 
 class QDateEdit;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -57,6 +60,10 @@ class GenerateOrdersWindow : public QWidget {
   QProgressBar* progressBar() const { return m_progress; }
   QListWidget* resultList() const { return m_results; }
   OrderStation& station() { return *m_station; }
+  // Runs a modal dialog (tests answer it); exec() when not set.
+  void setDialogRunner(std::function<int(QDialog&)> runner) { m_runDialog = std::move(runner); }
+  // F4 (or Alt+Down) in the driver edit: the drivers' pick list.
+  void pickDriver();
 
   // The conditions as the controls hold them.
   GenerationRequest request() const;
@@ -89,6 +96,7 @@ class GenerateOrdersWindow : public QWidget {
   QProgressBar* m_progress = nullptr;
   QListWidget* m_results = nullptr;
   QLabel* m_summary = nullptr;
+  std::function<int(QDialog&)> m_runDialog;
   bool m_running = false;
   bool m_cancelRequested = false;
 };

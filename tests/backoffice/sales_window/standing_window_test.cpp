@@ -260,6 +260,21 @@ TEST_F(StandingWindowTest, GenerationMakesTheDaysOrdersOnceAndSaysWhatItDidForEa
   EXPECT_EQ(rowsWith("SAH_MAST", {{"S_DATE", "20100208"}}).size(), 1u);
   EXPECT_FALSE(window->isRunning());
   EXPECT_TRUE(window->generateButton()->isEnabled());
+
+  // F4 in the driver edit: the drivers' pick list near what was typed; only
+  // that driver's customers are taken.
+  QTest::keyClicks(window->driverEdit(), QStringLiteral("D2"));
+  window->setDialogRunner([](QDialog& dialog) {
+    dialog.show();
+    QTest::qWait(10);
+    QTest::keyClick(dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog, Qt::Key_Return);
+    return dialog.result();
+  });
+  QTest::keyClick(window->driverEdit(), Qt::Key_F4);
+  EXPECT_EQ(window->driverEdit()->text(), QStringLiteral("D2"));
+  QTest::keyClick(window->driverEdit(), Qt::Key_Return, Qt::ControlModifier);
+  ASSERT_EQ(results->count(), 2);
+  EXPECT_TRUE(results->item(0)->text().contains(QStringLiteral("暫停中"))) << qPrintable(results->item(0)->text());
 }
 
 TEST_F(StandingWindowTest, CancelStopsTheGenerationBetweenOrdersAndARerunMakesTheRest) {
