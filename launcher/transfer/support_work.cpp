@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <filesystem>
 
+#include "dbtool/code_page.h"
 #include "launcher/core/data_files.h"
 #include "launcher/core/exclusive_use_test.h"
 #include "launcher/transfer/program_run.h"
@@ -141,17 +142,20 @@ SetupOutcome SupportWork::setupStart() {
     case SignatureCheck::Valid: break;
     case SignatureCheck::SignatureMissing:
       removeFile(program);
-      warn("找不到更新程式的簽章檔 " + signatureName() + "，\n已刪除下載的更新程式，不執行更新。");
+      warn(dbtool::toUtf8(dbtool::twin("找不到更新程式的簽章檔 " + signatureName() + "，\n已刪除下載的更新程式，不執行更新。",
+                                       "找不到更新程序的签章档 " + signatureName() + "，\n已删除下载的更新程序，不执行更新。")));
       return SetupOutcome::NotVerified;
     case SignatureCheck::NoKey:
       removeFile(program);
       removeFile(signature);
-      warn("尚未設定廠商的簽章公鑰，無法確認更新程式，\n已刪除下載的更新程式，不執行更新。");
+      warn(dbtool::toUtf8(dbtool::twin("尚未設定廠商的簽章公鑰，無法確認更新程式，\n已刪除下載的更新程式，不執行更新。",
+                                       "尚未设定厂商的签章公钥，无法确认更新程序，\n已删除下载的更新程序，不执行更新。")));
       return SetupOutcome::NotVerified;
     case SignatureCheck::Bad:
       removeFile(program);
       removeFile(signature);
-      warn("更新程式的簽章不符，\n已刪除下載的更新程式，不執行更新。");
+      warn(dbtool::toUtf8(dbtool::twin("更新程式的簽章不符，\n已刪除下載的更新程式，不執行更新。",
+                                       "更新程序的签章不符，\n已删除下载的更新程序，不执行更新。")));
       return SetupOutcome::NotVerified;
   }
   ::chmod(program.c_str(), 0755);
