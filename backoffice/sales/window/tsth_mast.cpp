@@ -160,8 +160,7 @@ framework::EditTableSetup TSTH_MAST::setup() {
   FieldDef weekday = textField(fields::kWeekday, QStringLiteral("星期"), 1);
   weekday.keyForUpdate = true;
   // The pause dates are typed as their eight digits and shown YYYY/MM/DD
-  // (bindTexts): a blank masked edit would hand its text over without the
-  // blanks ("2//"), and a blank pause is the usual case.
+  // (bindTexts); blank, the usual case, is no pause.
   FieldDef from = textField(fields::kPauseFrom, QStringLiteral("暫停起"), 8);
   FieldDef to = textField(fields::kPauseTo, QStringLiteral("暫停迄"), 8);
   const std::string table = stdName(schema::kStandingOrdersTable);
