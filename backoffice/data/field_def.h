@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -35,5 +36,24 @@ struct FieldDef {
 
   QString label() const { return displayLabel.isEmpty() ? QString::fromStdString(name) : displayLabel; }
 };
+
+// A labelled string field of at most `size` bytes.
+inline FieldDef stringField(std::string_view name, const QString& label, int size) {
+  FieldDef def;
+  def.name = std::string(name);
+  def.type = FieldType::String;
+  def.displayLabel = label;
+  def.size = size;
+  return def;
+}
+
+// A labelled currency field (amounts, and counts typed as numbers).
+inline FieldDef currencyField(std::string_view name, const QString& label) {
+  FieldDef def;
+  def.name = std::string(name);
+  def.type = FieldType::Currency;
+  def.displayLabel = label;
+  return def;
+}
 
 }  // namespace backoffice::data

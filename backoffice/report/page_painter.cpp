@@ -40,13 +40,13 @@ Qt::Alignment horizontalFlag(TextAlignment alignment) {
 
 }  // namespace
 
-QFont PagePainter::fontFor(const FontSpec& spec) {
+QFont PagePainter::fontFor(const FontSpec& wanted) {
   QFont font;
-  QStringList families{spec.family};
+  QStringList families{wanted.family};
   families += fallbackFamilies();
   font.setFamilies(families);
-  font.setPointSizeF(spec.pixelSize * kPointsPerDesignPixel);
-  font.setBold(spec.bold);
+  font.setPointSizeF(wanted.pixelSize * kPointsPerDesignPixel);
+  font.setBold(wanted.bold);
   return font;
 }
 

@@ -16,9 +16,9 @@ namespace backoffice::report {
 
 class PagePainter {
  public:
-  // The QFont of `spec` for drawing on `painter`'s device: the family asked
+  // The QFont of `wanted` for drawing on `painter`'s device: the family asked
   // for, with fall-backs that hold Chinese characters where it is missing.
-  static QFont fontFor(const FontSpec& spec);
+  static QFont fontFor(const FontSpec& wanted);
 
   // Draws `page` (everything the page list holds for it). `painter` must be
   // active on a device whose resolution it reports.

@@ -18,20 +18,10 @@ using framework::EditState;
 
 std::string nameOf(std::string_view name) { return std::string(name); }
 
-FieldDef text(std::string_view name, const QString& label, int size) {
-  FieldDef def;
-  def.name = nameOf(name);
-  def.type = FieldType::String;
-  def.displayLabel = label;
-  def.size = size;
-  return def;
-}
+FieldDef text(std::string_view name, const QString& label, int size) { return data::stringField(name, label, size); }
 
 FieldDef amount(std::string_view name, const QString& label, bool picture) {
-  FieldDef def;
-  def.name = nameOf(name);
-  def.type = FieldType::Currency;
-  def.displayLabel = label;
+  FieldDef def = data::currencyField(name, label);
   if (picture) def.displayPicture = OrderEntryRules::kAmountPicture;
   return def;
 }

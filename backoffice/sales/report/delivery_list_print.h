@@ -32,6 +32,18 @@ inline constexpr int kTitleFontPixels = 19;
 report::PageSetup pageSetup(QSizeF paperMm);
 // The company's name, a blank and the list's name, bold 19 px, centred.
 report::TextItem title(const QString& companyName, const QString& listName);
+// Where a label and the value after it stand on one line of a band.
+struct LabelledPlace {
+  double labelLeftMm = 0;
+  double topMm = 0;
+  double valueLeftMm = 0;
+  double valueWidthMm = 0;
+};
+// The conditions both page headers print: the sale date (YYYY/MM/DD, bold
+// label), the driver's name and the kind of shop. `print` must outlive the
+// band (the values are read when it prints).
+void addConditions(report::Band& band, const DeliveryListPrint& print, LabelledPlace saleDate, LabelledPlace driver,
+                   LabelledPlace kind);
 // "12" "/" "30": the rows printed so far and the rows of the list.
 void addRowCount(report::Band& pageFooter, double leftMm, double widthMm);
 // YYYY/MM/DD of a date.

@@ -4,7 +4,6 @@
 
 #include "backoffice/report/band_layout.h"
 #include "backoffice/report/report_pictures.h"
-#include "backoffice/sales/report/order_sheet_texts.h"
 
 namespace backoffice::sales {
 
@@ -107,16 +106,8 @@ report::BandReport TGLO_PRNTA::report() {
 
   Band header{"pageHeader", BandKind::PageHeader, 19.8, {}, {}, {}};
   header.items.push_back(delivery_bands::title(m_print.companyName, QStringLiteral("司機客戶送貨清單")));
-  header.items.push_back(boldLabel("saleDateLabel", QStringLiteral("銷售日期："), 0.8, 14.8));
-  header.items.push_back(report::valueText(
-      "saleDate", [this](const PrintContext&) { return slashDateText(m_print.conditions.saleDate); }, 18.5, 14.8,
-      21.5));
-  header.items.push_back(report::label("driverLabel", QStringLiteral("司機："), 40.5, 14.8));
-  header.items.push_back(report::valueText(
-      "driver", [this](const PrintContext&) { return m_print.driverName; }, 51.5, 14.8, 19.5));
-  header.items.push_back(report::label("kindLabel", QStringLiteral("早餐："), 71.4, 14.8));
-  header.items.push_back(report::valueText(
-      "kind", [this](const PrintContext&) { return shopKindName(m_print.conditions.shopKind); }, 82.4, 14.8, 12.0));
+  delivery_bands::addConditions(header, m_print, {0.8, 14.8, 18.5, 21.5}, {40.5, 14.8, 51.5, 19.5},
+                                {71.4, 14.8, 82.4, 12.0});
   header.items.push_back(report::label("routeLabel", QStringLiteral("路線："), 95.2, 14.8));
   header.items.push_back(report::label("route", conditions.route.trimmed(), 106.2, 14.8));
   header.items.push_back(report::label("runLabel", QStringLiteral("趟別："), 113.0, 14.8));

@@ -4,7 +4,6 @@
 
 #include "backoffice/report/band_layout.h"
 #include "backoffice/report/report_pictures.h"
-#include "backoffice/sales/report/order_sheet_texts.h"
 
 namespace backoffice::sales {
 
@@ -57,16 +56,8 @@ report::BandReport TSAL_PRNTA::report() {
 
   Band header{"pageHeader", BandKind::PageHeader, 28.0, {}, {}, {}};
   header.items.push_back(delivery_bands::title(m_print.companyName, QStringLiteral("司機商品送貨清單")));
-  header.items.push_back(boldLabel("saleDateLabel", QStringLiteral("銷售日期："), 0.8, 14.8));
-  header.items.push_back(report::valueText(
-      "saleDate", [this](const PrintContext&) { return slashDateText(m_print.conditions.saleDate); }, 18.5, 14.8,
-      25.0));
-  header.items.push_back(report::label("driverLabel", QStringLiteral("司機："), 0.5, 19.1));
-  header.items.push_back(report::valueText(
-      "driver", [this](const PrintContext&) { return m_print.driverName; }, 11.5, 19.1, 40.0));
-  header.items.push_back(report::label("kindLabel", QStringLiteral("早餐："), 0.8, 23.3));
-  header.items.push_back(report::valueText(
-      "kind", [this](const PrintContext&) { return shopKindName(m_print.conditions.shopKind); }, 11.8, 23.3, 10.0));
+  delivery_bands::addConditions(header, m_print, {0.8, 14.8, 18.5, 25.0}, {0.5, 19.1, 11.5, 40.0},
+                                {0.8, 23.3, 11.8, 10.0});
   header.items.push_back(report::label("routeLabel", QStringLiteral("路線："), 22.5, 23.3));
   header.items.push_back(report::valueText("route", rowText(&ProductDeliveryRow::route), 33.5, 23.3, 6.5));
   header.items.push_back(report::label("runLabel", QStringLiteral("趟別："), 40.2, 23.3));

@@ -19,6 +19,7 @@
 #include "backoffice/report/report_preview.h"
 #include "backoffice/sales/report/tglo_prnta.h"
 #include "backoffice/sales/report/tsal_prnta.h"
+#include "backoffice/shell/forms/schema_names.h"
 #include "backoffice/shell/picklist/twinlist.h"
 #include "schema/table_schema.h"
 
@@ -47,7 +48,7 @@ QLineEdit* conditionEdit(const char* name, int maxLength, int order, QWidget* pa
   return edit;
 }
 
-QString qtName(std::string_view name) { return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())); }
+using forms::qtName;
 
 }  // namespace
 

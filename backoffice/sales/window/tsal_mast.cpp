@@ -1,6 +1,7 @@
 // tsal_mast.cpp: see tsal_mast.h.
 #include "backoffice/sales/window/tsal_mast.h"
 
+
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
@@ -21,6 +22,7 @@
 #include "backoffice/sales/lookup/tsal_mastc.h"
 #include "backoffice/sales/order/order_station.h"
 #include "backoffice/sales/report/tsal_masta.h"
+#include "backoffice/shell/forms/form_controls.h"
 #include "backoffice/shell/forms/schema_names.h"
 #include "backoffice/shell/picklist/twinlist.h"
 
@@ -68,32 +70,10 @@ std::vector<StationLine> storedLines(data::TableCursor& reader, const QString& n
   return lines;
 }
 
-QLineEdit* dataEdit(const char* name, std::string_view field, int width) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setProperty("dataField", qtName(field));
-  edit->setFixedWidth(width);
-  return edit;
-}
-
-QLabel* labelFor(const QString& caption, QWidget* edit) {
-  auto* label = new QLabel(caption);
-  label->setBuddy(edit);
-  return label;
-}
-
-void makeDisplayOnly(QLineEdit* edit) {
-  QPalette palette = edit->palette();
-  palette.setColor(QPalette::Base, forms::TFBaseForm7::kDisplayOnly);
-  edit->setPalette(palette);
-}
-
-QPushButton* pickButton(const char* name) {
-  auto* button = new QPushButton(QStringLiteral("..."));
-  button->setObjectName(QString::fromLatin1(name));
-  button->setFixedSize(24, 22);
-  return button;
-}
+using forms::dataEdit;
+using forms::labelFor;
+using forms::makeDisplayOnly;
+using forms::pickButton;
 
 QString printFailure(const report::PrintResult& result) {
   switch (result.outcome) {

@@ -1,6 +1,7 @@
 // tsth_mast.cpp: see tsth_mast.h.
 #include "backoffice/sales/window/tsth_mast.h"
 
+
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -15,6 +16,7 @@
 
 #include "backoffice/sales/order/order_summary.h"
 #include "backoffice/sales/order/order_tables.h"
+#include "backoffice/shell/forms/form_controls.h"
 #include "backoffice/shell/forms/schema_names.h"
 #include "backoffice/shell/picklist/twinlist.h"
 
@@ -39,22 +41,9 @@ enum LineColumn { kSequenceColumn, kProductColumn, kNameColumn, kQuantityColumn,
 
 const QKeySequence kFillKey(QStringLiteral("Ctrl+K"));
 
-FieldDef textField(std::string_view name, const QString& label, int size) {
-  FieldDef def;
-  def.name = stdName(name);
-  def.type = FieldType::String;
-  def.displayLabel = label;
-  def.size = size;
-  return def;
-}
+FieldDef textField(std::string_view name, const QString& label, int size) { return data::stringField(name, label, size); }
 
-FieldDef count(std::string_view name, const QString& label) {
-  FieldDef def;
-  def.name = stdName(name);
-  def.type = FieldType::Currency;
-  def.displayLabel = label;
-  return def;
-}
+FieldDef count(std::string_view name, const QString& label) { return data::currencyField(name, label); }
 
 std::vector<FieldDef> lineFields() {
   FieldDef customer = textField(fields::kCustomerNumber, QStringLiteral("客戶編號"), 5);
@@ -77,19 +66,8 @@ std::vector<FieldDef> lineFields() {
           count(fields::kToastWholeWheat, QStringLiteral("全麥"))};
 }
 
-QLineEdit* dataEdit(const char* name, std::string_view field, int width) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setProperty("dataField", qtName(field));
-  edit->setFixedWidth(width);
-  return edit;
-}
-
-QLabel* labelFor(const QString& caption, QWidget* edit) {
-  auto* label = new QLabel(caption);
-  label->setBuddy(edit);
-  return label;
-}
+using forms::dataEdit;
+using forms::labelFor;
 
 QString weekdayText(const QString& stored) {
   const QString name = weekdayName(stored.trimmed().toInt());
@@ -225,9 +203,7 @@ void TSTH_MAST::buildHeader() {
 
   QLineEdit* customer = dataEdit("DBEdit1", fields::kCustomerNumber, 130);
   customer->setProperty("pickList", true);
-  m_customerButton = new QPushButton(QStringLiteral("..."));
-  m_customerButton->setObjectName(QStringLiteral("Button1"));
-  m_customerButton->setFixedSize(24, 22);
+  m_customerButton = forms::pickButton("Button1");
   QLabel* customerLabel = labelFor(QStringLiteral("客戶編號"), customer);
   setLabelColour(customerLabel, kKeyLabel);
   auto* row1 = new QHBoxLayout;

@@ -99,10 +99,10 @@ void rewriteInLayout(const std::string& dir, const std::string& name, const std:
   makeTable(tablePath(dir, name), layout, schema::findTable(name)->tags, kept);
 }
 
-std::vector<engine::FieldSpec> withField(std::string_view table, const std::string& name, engine::FieldSpec spec) {
+std::vector<engine::FieldSpec> withField(std::string_view table, const std::string& name, engine::FieldSpec replacement) {
   std::vector<engine::FieldSpec> fields = schema::findTable(table)->fields;
   for (auto& f : fields)
-    if (f.name == name) f = spec;
+    if (f.name == name) f = replacement;
   return fields;
 }
 
