@@ -146,13 +146,7 @@ TSAL_MAST::TSAL_MAST(data::Database& database, OrderNumbering::DrawNext drawNext
   m_rules->bind();
   m_rules->setLineInserted([this] { TFBaseForm2::lineInserted(); });
   bindTexts();
-  m_copyAction = ownMenu()->addAction(QStringLiteral("複製上次訂單"));
-  m_copyAction->setObjectName(QStringLiteral("A_COPYLAST"));
-  m_copyAction->setShortcut(kCopyKey);
-  // The key is taken in eventFilter (the line edits' own Ctrl+K must not
-  // win); the menu only shows it.
-  m_copyAction->setShortcutContext(Qt::WidgetShortcut);
-  connect(m_copyAction, &QAction::triggered, this, [this] { copyLatestOrder(); });
+  m_copyAction = addWindowAction(QStringLiteral("複製上次訂單"), "A_COPYLAST", kCopyKey, [this] { copyLatestOrder(); });
   resize(kDesignedSize);
   // The newest order (the highest number) is shown first.
   guarded([this] { view().last(); });
@@ -352,15 +346,6 @@ void TSAL_MAST::runWindowAction(FrameworkAction action) {
 }
 
 bool TSAL_MAST::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-    QWidget* focus = QApplication::focusWidget();
-    if (watched == focus && focus != nullptr && (focus == this || isAncestorOf(focus)) &&
-        QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == kCopyKey) {
-      if (event->type() == QEvent::KeyPress) copyLatestOrder();
-      event->accept();
-      return true;
-    }
-  }
   if (watched == m_cashEdit && event->type() == QEvent::FocusIn && framework::isEditState(editState())) {
     ShowStatus(QStringLiteral("1或空白"), StatusColour::Blue);
     paintStatusList();

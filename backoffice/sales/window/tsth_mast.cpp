@@ -179,13 +179,8 @@ TSTH_MAST::TSTH_MAST(data::Database& database, prompts::UserPrompts* questions, 
   bindTexts();
   provider().setRelatedChanges([this](data::RelatedChanges& changes) { planPauseOnOtherDays(changes); });
 
-  m_fillAction = ownMenu()->addAction(QStringLiteral("由上次訂單建立"));
-  m_fillAction->setObjectName(QStringLiteral("A_FILL"));
-  m_fillAction->setShortcut(kFillKey);
-  // The key is taken in eventFilter (the line edits' own Ctrl+K must not
-  // win); the menu only shows it.
-  m_fillAction->setShortcutContext(Qt::WidgetShortcut);
-  connect(m_fillAction, &QAction::triggered, this, [this] { fillFromLatestOrder(); });
+  m_fillAction =
+      addWindowAction(QStringLiteral("由上次訂單建立"), "A_FILL", kFillKey, [this] { fillFromLatestOrder(); });
 
   resize(kDesignedSize);
   guarded([this] { view().first(); });
@@ -418,20 +413,6 @@ void TSTH_MAST::runWindowAction(FrameworkAction action) {
   QWidget* focused = focusedControl();
   if (focused != nullptr && focused->objectName() == QLatin1String("DBEdit1")) pickCustomer();
   if (focused != nullptr && focused == detailGrid()) pickProduct();
-}
-
-bool TSTH_MAST::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    QWidget* focus = QApplication::focusWidget();
-    if (watched == focus && focus != nullptr && (focus == this || isAncestorOf(focus)) &&
-        QKeySequence(key->keyCombination()) == kFillKey) {
-      if (event->type() == QEvent::KeyPress) fillFromLatestOrder();
-      event->accept();
-      return true;
-    }
-  }
-  return TFBaseForm2::eventFilter(watched, event);
 }
 
 void TSTH_MAST::pickCustomer() {

@@ -71,7 +71,6 @@ class TSTH_MAST : public forms::TFBaseForm2 {
   void checkLine() override;
   void updateDetailColumns() override;
   void detailButtonClicked(int column) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Tables;

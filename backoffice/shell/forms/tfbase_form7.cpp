@@ -584,11 +584,25 @@ bool TFBaseForm7::ownsFocus() const {
   return focused == this || isAncestorOf(focused) || focused == parentWidget();
 }
 
+QAction* TFBaseForm7::addWindowAction(const QString& text, const char* objectName, const QKeySequence& key,
+                                      std::function<void()> run) {
+  QAction* action = m_ownMenu->addAction(text);
+  action->setObjectName(QString::fromLatin1(objectName));
+  action->setShortcut(key);
+  // The key is taken in eventFilter (actionForKey); the menu only shows it.
+  action->setShortcutContext(Qt::WidgetShortcut);
+  connect(action, &QAction::triggered, this, std::move(run));
+  m_windowActions.push_back(action);
+  return action;
+}
+
 QAction* TFBaseForm7::actionForKey(const QKeyEvent* event) const {
   const QKeySequence pressed(event->keyCombination());
   for (QAction* action : m_actions)
     if (action->isEnabled() && action->isVisible() && !action->shortcut().isEmpty() && action->shortcut() == pressed)
       return action;
+  for (QAction* action : m_windowActions)
+    if (action->isEnabled() && action->shortcut() == pressed) return action;
   // The grid-row actions only while an editable grid has the focus: in an
   // edit their keys keep their ordinary meaning (Ctrl+A selects the text).
   if (insideGrid(QApplication::focusWidget()))

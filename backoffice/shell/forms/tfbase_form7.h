@@ -78,6 +78,11 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   // 增修, following their actions; the main window shows it while this
   // window is active.
   QMenu* ownMenu() const { return m_ownMenu; }
+  // A command of the descendant window in its own menu, with a key that is
+  // the window's whichever of its controls has the focus (like the framework's
+  // action keys: a line edit's own binding of the key never takes it).
+  QAction* addWindowAction(const QString& text, const char* objectName, const QKeySequence& key,
+                           std::function<void()> run);
   QWidget* toolbar() const { return m_toolbar; }
   QListWidget* statusListBox() const { return m_statusBox; }
   const std::vector<QWidget*>& editControls() const { return m_editControls; }
@@ -163,6 +168,7 @@ class TFBaseForm7 : public QWidget, public framework::EditController {
   QWidget* m_body = nullptr;
   QListWidget* m_statusBox = nullptr;
   std::array<QAction*, framework::kFrameworkActionCount> m_actions{};
+  std::vector<QAction*> m_windowActions;  // addWindowAction
   std::array<QToolButton*, framework::kFrameworkActionCount> m_buttons{};
   std::array<QAction*, 3> m_rowActions{};
   QMenu* m_ownMenu = nullptr;
