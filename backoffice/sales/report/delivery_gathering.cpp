@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "backoffice/data/cursor_numbers.h"
 #include "backoffice/data/database.h"
 #include "backoffice/data/range_guard.h"
 #include "schema/table_schema.h"
@@ -23,13 +24,8 @@ constexpr const char* kSettingsRecordKey = "001";
 
 std::string stdName(std::string_view name) { return std::string(name); }
 
-Currency amountOf(const data::TableCursor& cursor, std::string_view field) {
-  return Currency::fromDouble(cursor.fieldNumber(field));
-}
-
-int wholeNumberOf(const data::TableCursor& cursor, std::string_view field) {
-  return static_cast<int>(amountOf(cursor, field).roundedToInteger());
-}
+Currency amountOf(const data::TableCursor& cursor, std::string_view field) { return data::currencyOf(cursor, field); }
+using data::wholeNumberOf;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "backoffice/data/cursor_numbers.h"
 #include "backoffice/data/database.h"
 #include "backoffice/sales/report/order_sheet_texts.h"
 #include "schema/table_schema.h"
@@ -23,13 +24,8 @@ constexpr std::size_t kShortNameBytes = 6;
 
 std::string stdName(std::string_view name) { return std::string(name); }
 
-Currency amountOf(const data::TableCursor& cursor, std::string_view field) {
-  return Currency::fromDouble(cursor.fieldNumber(field));
-}
-
-int wholeNumberOf(const data::TableCursor& cursor, std::string_view field) {
-  return static_cast<int>(amountOf(cursor, field).roundedToInteger());
-}
+Currency amountOf(const data::TableCursor& cursor, std::string_view field) { return data::currencyOf(cursor, field); }
+using data::wholeNumberOf;
 
 }  // namespace
 

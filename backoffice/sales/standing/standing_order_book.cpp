@@ -1,6 +1,7 @@
 // standing_order_book.cpp: see standing_order_book.h.
 #include "backoffice/sales/standing/standing_order_book.h"
 
+#include "backoffice/data/cursor_numbers.h"
 #include "backoffice/data/data_error.h"
 #include "backoffice/data/database.h"
 #include "backoffice/data/range_guard.h"
@@ -16,18 +17,16 @@ namespace fields = schema::fields;
 
 std::string stdName(std::string_view name) { return std::string(name); }
 
-int wholeNumber(const data::TableCursor& cursor, std::string_view field) {
-  return static_cast<int>(std::llround(cursor.fieldNumber(field)));
-}
+using data::wholeNumberOf;
 
 // A line as a standing line: product, whole quantity and toast parts (the
 // standing lines and the order lines spell these fields alike).
 StandingLine lineOf(const data::TableCursor& cursor) {
   StandingLine line;
   line.product = cursor.fieldString(fields::kProductCode);
-  line.quantity = wholeNumber(cursor, fields::kLineQuantity);
-  line.cuts = {wholeNumber(cursor, fields::kToastThick), wholeNumber(cursor, fields::kToastCrustless),
-               wholeNumber(cursor, fields::kToastWholeWheat)};
+  line.quantity = wholeNumberOf(cursor, fields::kLineQuantity);
+  line.cuts = {wholeNumberOf(cursor, fields::kToastThick), wholeNumberOf(cursor, fields::kToastCrustless),
+               wholeNumberOf(cursor, fields::kToastWholeWheat)};
   return line;
 }
 
