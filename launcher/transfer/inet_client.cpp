@@ -477,6 +477,22 @@ int CInetClient::FtpSetDirectory(const std::string& directory) {
   return 1;
 }
 
+std::unique_ptr<ProgressSink> CInetClient::openTransferProgress(long long size, const std::string& text) {
+  // One step per block of the transfer, the first already taken.
+  const long steps = std::max<long>(1, static_cast<long>(size / static_cast<long long>(kFtpBlockBytes)));
+  std::unique_ptr<ProgressSink> progress;
+  if (m_windows != nullptr) {
+    progress = m_windows->createProgress(dbtool::twin("資料處理中....", "资料处理中...."));
+    if (progress) {
+      progress->setRange(0, steps + 1);
+      progress->setPosition(1);
+      progress->status(text);
+    }
+  }
+  m_activeProgress = progress.get();
+  return progress;
+}
+
 int CInetClient::FtpDownload(const std::string& remoteName, const std::string& localName) {
   if (!m_state || m_ftpServer.empty() || !isPlainFileName(remoteName) || !isPlainFileName(localName)) {
     m_error = true;
@@ -498,17 +514,7 @@ int CInetClient::FtpDownload(const std::string& remoteName, const std::string& l
     return -1;
   }
   progressText += withThousands(size) + " Bytes";
-  const long steps = std::max<long>(1, static_cast<long>(size / static_cast<curl_off_t>(kFtpBlockBytes)));
-  std::unique_ptr<ProgressSink> progress;
-  if (m_windows != nullptr) {
-    progress = m_windows->createProgress(dbtool::twin("資料處理中....", "资料处理中...."));
-    if (progress) {
-      progress->setRange(0, steps + 1);
-      progress->setPosition(1);
-      progress->status(progressText);
-    }
-  }
-  m_activeProgress = progress.get();
+  std::unique_ptr<ProgressSink> progress = openTransferProgress(static_cast<long long>(size), progressText);
 
   bool ok = runFtpCommand(17, url, false);
   if (ok) ok = curl_multi_add_handle(s.multi, s.ftp) == CURLM_OK;
@@ -572,17 +578,7 @@ int CInetClient::FtpUpload(const std::string& localName, const std::string& remo
   const long long size = std::ftell(file.get());
   std::fseek(file.get(), 0, SEEK_SET);
   const std::string progressText = localName + " ==> " + remoteName + " " + withThousands(size) + " Bytes";
-  const long steps = std::max<long>(1, static_cast<long>(size / static_cast<long long>(kFtpBlockBytes)));
-  std::unique_ptr<ProgressSink> progress;
-  if (m_windows != nullptr) {
-    progress = m_windows->createProgress(dbtool::twin("資料處理中....", "资料处理中...."));
-    if (progress) {
-      progress->setRange(0, steps + 1);
-      progress->setPosition(1);
-      progress->status(progressText);
-    }
-  }
-  m_activeProgress = progress.get();
+  std::unique_ptr<ProgressSink> progress = openTransferProgress(size, progressText);
 
   State& s = *m_state;
   bool ok = runFtpCommand(17, ftpUrl(remoteName), false);

@@ -90,6 +90,9 @@ class CInetClient {
   struct State;  // libcurl handles and flags (inet_client.cpp)
 
  private:
+  // The progress window of a file transfer of `size` bytes showing `text`
+  // (none without windows); it becomes the active one.
+  std::unique_ptr<ProgressSink> openTransferProgress(long long size, const std::string& text);
   enum class Wait { Completed = 0, StatusOk = 1, Aborted = 2, TimedOut = 3, StatusFailed = 4, Failed = 5 };
   Wait waitFor(int operation, int timeoutSeconds, bool (*ready)(const State&));
   Wait waitWithRetry(int operation, int timeoutSeconds, bool (*ready)(const State&));
